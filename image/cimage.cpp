@@ -1,0 +1,102 @@
+#include "image/cimage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "image/box_blur.h"
+
+Cimage::~Cimage() {
+    DisposeResource();
+}
+
+bool Cimage::CreateNewImage(std::int32_t Width, std::int32_t Height) {
+    if (Width <= 0 || Height <= 0) {
+        return false;
+    }
+    // Sizes whose row length or pixel memory would not fit in 31 bits are refused like a
+    // non-positive size: nothing changes.
+    constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max();
+    const std::int64_t rowBytes = (3 * std::int64_t{Width} + 3) & ~std::int64_t{3};
+    if (3 * std::int64_t{Width} + 3 > kLimit || rowBytes * Height > kLimit) {
+        return false;
+    }
+
+    DisposeResource();
+    stride_ = static_cast<std::int32_t>(rowBytes);
+
+    platform::BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(platform::BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = Width;
+    info.bmiHeader.biHeight = -Height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = platform::BI_RGB;
+    info.bmiHeader.biSizeImage = static_cast<std::uint32_t>(stride_) * Height;
+
+    const platform::HDC screen = platform::GetDC(0);
+    hdc_ = platform::CreateCompatibleDC(screen);
+    platform::ReleaseDC(0, screen);
+
+    void* bits = nullptr;
+    handle_ = platform::CreateDIBSection(hdc_, &info, platform::DIB_RGB_COLORS, &bits, 0, 0);
+    dibBits_ = static_cast<std::uint8_t*>(bits);
+    if (handle_ == 0) {
+        return false;
+    }
+    oldBitmap_ = platform::SelectObject(hdc_, handle_);
+    height_ = Height;
+    width_ = Width;
+    pixels_ = std::span<std::uint8_t>(dibBits_, static_cast<std::size_t>(stride_) * height_);
+    return true;
+}
+
+bool Cimage::OutPut(platform::HDC OutDC, std::int32_t X, std::int32_t Y, std::int32_t Width,
+                    std::int32_t Height, std::int32_t SrcX, std::int32_t SrcY,
+                    std::uint32_t dwRop) {
+    const std::int32_t w = Width == 0 ? width_ : Width;
+    const std::int32_t h = Height == 0 ? height_ : Height;
+    return platform::BitBlt(OutDC, X, Y, w, h, hdc_, SrcX, SrcY, dwRop);
+}
+
+void Cimage::DisposeResource() {
+    if (hdc_ == 0) {
+        return;
+    }
+    platform::SelectObject(hdc_, oldBitmap_);
+    platform::DeleteDC(hdc_);
+    platform::DeleteObject(handle_);
+    pixels_ = {};
+    width_ = 0;
+    height_ = 0;
+    handle_ = 0;
+    oldBitmap_ = 0;
+    dibBits_ = nullptr;
+    hdc_ = 0;
+}
+
+bool Cimage::Quorblend(std::int32_t& RadiusX, std::int32_t& RadiusY) {
+    RadiusX = std::clamp(RadiusX, image::kMinRadius, image::kMaxRadius);
+    RadiusY = std::clamp(RadiusY, image::kMinRadius, image::kMaxRadius);
+    if (handle_ == 0 || width_ <= 0 || height_ <= 0) {
+        return false;  // no picture to blur
+    }
+    // The blur reads from a copy taken now, so that no output value enters a later window.
+    const std::size_t bytes = pixels_.size();
+    const auto source = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+    std::memcpy(source.get(), dibBits_, bytes);
+    image::BoxBlur24(source.get(), dibBits_, width_, height_, stride_, RadiusX, RadiusY);
+    return false;
+}
+
+bool Cimage::Quorblend(std::int32_t& RadiusX) {
+    std::int32_t radiusY = kDefaultRadius;
+    return Quorblend(RadiusX, radiusY);
+}
+
+bool Cimage::Quorblend() {
+    std::int32_t radiusX = kDefaultRadius;
+    std::int32_t radiusY = kDefaultRadius;
+    return Quorblend(radiusX, radiusY);
+}
