@@ -73,25 +73,26 @@ Form::~Form() {
 }
 
 void Form::Show() {
-    switch (startUpPosition_) {
-        case vbStartUpOwner:
-        case vbStartUpScreen: {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen()->availableGeometry().center());
-            move(frame.topLeft());
-            break;
-        }
-        case vbStartUpManual:
-            move(designPosition_);
-            break;
-        default:
-            break;
+    const bool centred = startUpPosition_ == vbStartUpOwner || startUpPosition_ == vbStartUpScreen;
+    if (centred) {
+        CentreOnScreen();
+    } else if (startUpPosition_ == vbStartUpManual) {
+        move(designPosition_);
     }
     show();
+    if (centred) {
+        CentreOnScreen();  // once more, now that the frame may be known
+    }
     activateWindow();
     if (firstFocus_ != nullptr) {
         firstFocus_->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void Form::CentreOnScreen() {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen()->availableGeometry().center());
+    move(frame.topLeft());
 }
 
 void Form::closeEvent(QCloseEvent* event) {

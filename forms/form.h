@@ -59,6 +59,7 @@ class Form : public QWidget {
     void CreateControls(std::span<const ControlDesign> controls);
     QWidget* CreateControl(const ControlDesign& design);
     void SetTabOrder(std::span<const ControlDesign> controls);
+    void CentreOnScreen();
 
     platform::HWND hwnd_ = 0;
     int startUpPosition_ = vbStartUpWindowsDefault;

@@ -79,7 +79,7 @@ platform::StdPicturePtr LoadPicture(const QString& FileName) {
         if (reader.error() == QImageReader::DeviceError) {
             Refuse(FileName, QStringLiteral("读取文件时出错"));
         }
-        Refuse(FileName, QStringLiteral("图片数据已损坏，无法解码"));
+        Refuse(FileName, QStringLiteral("图片数据已损坏，或用了不受支持的编码，无法解码"));
     }
     if (TooLarge(image.size())) {
         RefuseTooLarge(FileName, image.size());
