@@ -6,27 +6,27 @@
 namespace forms {
 
 // ScaleMode: the unit of a picture box's inner coordinates, and of its children's positions.
-inline constexpr int vbTwips = 1;
-inline constexpr int vbPixels = 3;
+inline constexpr int kTwips = 1;
+inline constexpr int kPixels = 3;
 
 // BorderStyle of a picture box.
-inline constexpr int vbBSNone = 0;
-inline constexpr int vbFixedSingle = 1;  // the sunken 3-D border, 2 pixels each side
+inline constexpr int kBorderNone = 0;
+inline constexpr int kBorderFixedSingle = 1;  // the sunken 3-D border, 2 pixels each side
 
 // StartUpPosition of a window.
-inline constexpr int vbStartUpManual = 0;  // at the position its design gives
-inline constexpr int vbStartUpOwner = 1;   // centred; a start-up window has no owner
-inline constexpr int vbStartUpScreen = 2;  // centred on the screen
-inline constexpr int vbStartUpWindowsDefault = 3;
+inline constexpr int kStartUpManual = 0;   // at the position its design gives
+inline constexpr int kStartUpOwner = 1;    // centred; a start-up window has no owner
+inline constexpr int kStartUpScreen = 2;   // centred on the screen
+inline constexpr int kStartUpDefault = 3;  // where the window system puts it
 
 // The Button bit set of the mouse events.
-inline constexpr std::int16_t vbLeftButton = 1;
-inline constexpr std::int16_t vbRightButton = 2;
-inline constexpr std::int16_t vbMiddleButton = 4;
+inline constexpr std::int16_t kLeftButton = 1;
+inline constexpr std::int16_t kRightButton = 2;
+inline constexpr std::int16_t kMiddleButton = 4;
 
 // The Shift bit set of the mouse events.
-inline constexpr std::int16_t vbShiftMask = 1;
-inline constexpr std::int16_t vbCtrlMask = 2;
-inline constexpr std::int16_t vbAltMask = 4;
+inline constexpr std::int16_t kShiftMask = 1;
+inline constexpr std::int16_t kCtrlMask = 2;
+inline constexpr std::int16_t kAltMask = 4;
 
 }  // namespace forms

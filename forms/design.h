@@ -28,20 +28,20 @@ struct ControlDesign {
     std::int16_t min = 0;      // scroll bar
     std::int16_t max = 32767;
     std::int16_t value = 0;
-    int scaleMode = vbTwips;          // picture box
-    bool autoRedraw = false;          // picture box
-    int borderStyle = vbFixedSingle;  // picture box
-    const char* picture = "";         // picture box: the picture file (a Qt resource serves)
+    int scaleMode = kTwips;                // picture box
+    bool autoRedraw = false;               // picture box
+    int borderStyle = kBorderFixedSingle;  // picture box
+    const char* picture = "";              // picture box: the picture file (a Qt resource serves)
 };
 
 struct FormDesign {
     const char* name;
     const char* caption = "";
-    int left = 0;  // twips; used with vbStartUpManual only
+    int left = 0;  // twips; used with kStartUpManual only
     int top = 0;
     int clientWidth = 0;  // twips: the size of the window's inner area
     int clientHeight = 0;
-    int startUpPosition = vbStartUpWindowsDefault;
+    int startUpPosition = kStartUpDefault;
     const char* icon = "";  // an image file (a Qt resource serves); "" keeps the default
     std::span<const ControlDesign> controls;
 };

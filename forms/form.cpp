@@ -34,7 +34,7 @@ QWidget* CreatePictureBox(const ControlDesign& d, QWidget* parent) {
     box->resize(PixelGeometry(d).size());
     // Left and Top in the container's scale: twips on the window, or the parent box's own.
     auto* container = qobject_cast<PictureBox*>(parent);
-    if (container != nullptr && container->ScaleMode() == vbPixels) {
+    if (container != nullptr && container->ScaleMode() == kPixels) {
         box->Move(static_cast<float>(d.left / Screen::TwipsPerPixelX()),
                   static_cast<float>(d.top / Screen::TwipsPerPixelY()));
     } else {
@@ -73,10 +73,10 @@ Form::~Form() {
 }
 
 void Form::Show() {
-    const bool centred = startUpPosition_ == vbStartUpOwner || startUpPosition_ == vbStartUpScreen;
+    const bool centred = startUpPosition_ == kStartUpOwner || startUpPosition_ == kStartUpScreen;
     if (centred) {
         CentreOnScreen();
-    } else if (startUpPosition_ == vbStartUpManual) {
+    } else if (startUpPosition_ == kStartUpManual) {
         move(designPosition_);
     }
     show();

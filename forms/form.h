@@ -62,7 +62,7 @@ class Form : public QWidget {
     void CentreOnScreen();
 
     platform::HWND hwnd_ = 0;
-    int startUpPosition_ = vbStartUpWindowsDefault;
+    int startUpPosition_ = kStartUpDefault;
     QPoint designPosition_;
     std::map<QString, QWidget*> controls_;
     QWidget* firstFocus_ = nullptr;

@@ -11,7 +11,7 @@
 //     };
 //     constexpr forms::FormDesign kDesign = {.name = "FrmHello", .caption = "问候",
 //         .clientWidth = 4800, .clientHeight = 3600,
-//         .startUpPosition = forms::vbStartUpScreen, .controls = kControls};
+//         .startUpPosition = forms::kStartUpScreen, .controls = kControls};
 //
 //     class FrmHello : public forms::Form {
 //       public:

@@ -41,13 +41,13 @@ namespace {
 std::int16_t ButtonBits(Qt::MouseButtons buttons) {
     std::int16_t bits = 0;
     if (buttons & Qt::LeftButton) {
-        bits |= vbLeftButton;
+        bits |= kLeftButton;
     }
     if (buttons & Qt::RightButton) {
-        bits |= vbRightButton;
+        bits |= kRightButton;
     }
     if (buttons & Qt::MiddleButton) {
-        bits |= vbMiddleButton;
+        bits |= kMiddleButton;
     }
     return bits;
 }
@@ -55,13 +55,13 @@ std::int16_t ButtonBits(Qt::MouseButtons buttons) {
 std::int16_t ShiftBits(Qt::KeyboardModifiers modifiers) {
     std::int16_t bits = 0;
     if (modifiers & Qt::ShiftModifier) {
-        bits |= vbShiftMask;
+        bits |= kShiftMask;
     }
     if (modifiers & Qt::ControlModifier) {
-        bits |= vbCtrlMask;
+        bits |= kCtrlMask;
     }
     if (modifiers & Qt::AltModifier) {
-        bits |= vbAltMask;
+        bits |= kAltMask;
     }
     return bits;
 }
@@ -110,7 +110,7 @@ void PictureBox::SetAutoSize(bool AutoSize) {
 }
 
 void PictureBox::SetBorderStyle(int BorderStyle) {
-    if (BorderStyle != vbBSNone && BorderStyle != vbFixedSingle) {
+    if (BorderStyle != kBorderNone && BorderStyle != kBorderFixedSingle) {
         throw platform::Error("图片框不支持边框样式 " + std::to_string(BorderStyle));
     }
     borderStyle_ = BorderStyle;
@@ -120,7 +120,7 @@ void PictureBox::SetBorderStyle(int BorderStyle) {
 }
 
 void PictureBox::SetScaleMode(int ScaleMode) {
-    if (ScaleMode != vbTwips && ScaleMode != vbPixels) {
+    if (ScaleMode != kTwips && ScaleMode != kPixels) {
         throw platform::Error("图片框不支持坐标单位 ScaleMode " + std::to_string(ScaleMode));
     }
     scaleMode_ = ScaleMode;
@@ -170,7 +170,7 @@ QWidget* PictureBox::InnerArea() const {
 }
 
 void PictureBox::paintEvent(QPaintEvent*) {
-    if (borderStyle_ == vbFixedSingle) {
+    if (borderStyle_ == kBorderFixedSingle) {
         QPainter painter(this);
         qDrawWinPanel(&painter, rect(), palette(), true);
     }
@@ -200,11 +200,11 @@ QSize PictureBox::InnerSize() const {
 }
 
 float PictureBox::UnitsPerPixelX() const {
-    return scaleMode_ == vbPixels ? 1.0f : Screen::TwipsPerPixelX();
+    return scaleMode_ == kPixels ? 1.0f : Screen::TwipsPerPixelX();
 }
 
 float PictureBox::UnitsPerPixelY() const {
-    return scaleMode_ == vbPixels ? 1.0f : Screen::TwipsPerPixelY();
+    return scaleMode_ == kPixels ? 1.0f : Screen::TwipsPerPixelY();
 }
 
 float PictureBox::ContainerUnitsPerPixelX() const {

@@ -2,7 +2,7 @@
 // with AutoRedraw keeps a persistent image that hDC() draws into.
 //
 // Units: the box's own coordinates (ScaleWidth, ScaleHeight, the X and Y of its mouse events,
-// the Left and Top of its children) are in its ScaleMode: vbTwips or vbPixels. Left and Top
+// the Left and Top of its children) are in its ScaleMode: kTwips or kPixels. Left and Top
 // are in the container's scale (the window's is twips) and keep their fractions; the widget
 // itself stands at the nearest whole pixel.
 #pragma once
@@ -36,10 +36,10 @@ class PictureBox : public QWidget {
 
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool AutoSize);
-    // vbBSNone, or vbFixedSingle: the sunken 3-D border, 2 pixels each side.
+    // kBorderNone, or kBorderFixedSingle: the sunken 3-D border, 2 pixels each side.
     int BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(int BorderStyle);
-    // vbTwips or vbPixels; throws platform::Error for any other.
+    // kTwips or kPixels; throws platform::Error for any other.
     int ScaleMode() const { return scaleMode_; }
     void SetScaleMode(int ScaleMode);
 
@@ -63,8 +63,8 @@ class PictureBox : public QWidget {
     float ScaleWidth() const;
     float ScaleHeight() const;
 
-    // Button: the button that went down (vbLeftButton, vbRightButton, vbMiddleButton); Shift:
-    // vbShiftMask, vbCtrlMask, vbAltMask; X, Y: the pointer in the box's own scale.
+    // Button: the button that went down (kLeftButton, kRightButton, kMiddleButton); Shift:
+    // kShiftMask, kCtrlMask, kAltMask; X, Y: the pointer in the box's own scale.
     Event<std::int16_t, std::int16_t, float, float> MouseDown;
     // As MouseDown, with Button holding every button held down.
     Event<std::int16_t, std::int16_t, float, float> MouseMove;
@@ -82,7 +82,7 @@ class PictureBox : public QWidget {
   private:
     friend class PictureBoxArea;
 
-    int BorderWidth() const { return borderStyle_ == vbFixedSingle ? 2 : 0; }
+    int BorderWidth() const { return borderStyle_ == kBorderFixedSingle ? 2 : 0; }
     QSize InnerSize() const;
     float UnitsPerPixelX() const;
     float UnitsPerPixelY() const;
@@ -99,8 +99,8 @@ class PictureBox : public QWidget {
     PictureBoxArea* inner_ = nullptr;
     platform::StdPicturePtr picture_;
     bool autoSize_ = false;
-    int borderStyle_ = vbFixedSingle;
-    int scaleMode_ = vbTwips;
+    int borderStyle_ = kBorderFixedSingle;
+    int scaleMode_ = kTwips;
     bool autoRedraw_ = false;
     PersistentImage image_;
     float left_ = 0;

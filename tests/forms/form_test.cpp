@@ -74,7 +74,7 @@ constexpr forms::ControlDesign kControls[] = {
      .width = 15105,
      .height = 8535,
      .tabIndex = 4,
-     .scaleMode = forms::vbPixels},
+     .scaleMode = forms::kPixels},
     {.kind = ControlKind::PictureBox,
      .name = "Pic",
      .parent = "Container",
@@ -84,9 +84,9 @@ constexpr forms::ControlDesign kControls[] = {
      .height = 11520,
      .tabIndex = 5,
      .autoSize = true,
-     .scaleMode = forms::vbPixels,
+     .scaleMode = forms::kPixels,
      .autoRedraw = true,
-     .borderStyle = forms::vbBSNone,
+     .borderStyle = forms::kBorderNone,
      .picture = QUORBLEND_TEST_DATA "/bmpsuite/g/rgb24.bmp"},
 };
 
@@ -95,7 +95,7 @@ constexpr forms::FormDesign kDesign = {
     .caption = "Quorblend",
     .clientWidth = 15480,
     .clientHeight = 9345,
-    .startUpPosition = forms::vbStartUpScreen,
+    .startUpPosition = forms::kStartUpScreen,
     .icon = QUORBLEND_TEST_DATA "/pictures/transparent-two-frames.gif",
     .controls = kControls};
 
@@ -106,7 +106,7 @@ TEST_F(FormTest, BuildsTheWindowFromItsDesign) {
     EXPECT_EQ(form.Caption(), "Quorblend");
     EXPECT_EQ(form.size(), QSize(1032, 623)) << "the client area";
     EXPECT_FALSE(form.Icon().isNull());
-    EXPECT_EQ(form.StartUpPosition(), forms::vbStartUpScreen);
+    EXPECT_EQ(form.StartUpPosition(), forms::kStartUpScreen);
 
     auto* cmdOpen = form.Control<forms::CommandButton>("CmdOpen");
     EXPECT_EQ(cmdOpen->geometry(), QRect(16, 592, 89, 25));

@@ -78,15 +78,15 @@ TEST_F(PictureBoxTest, TheBorderTakesTwoPixelsEachSide) {
     auto* box = new forms::PictureBox(&window_);
     box->resize(100, 50);
     ShowAndActivate(&window_);
-    EXPECT_EQ(box->BorderStyle(), forms::vbFixedSingle) << "the default";
-    box->SetScaleMode(forms::vbPixels);
+    EXPECT_EQ(box->BorderStyle(), forms::kBorderFixedSingle) << "the default";
+    box->SetScaleMode(forms::kPixels);
     EXPECT_EQ(box->ScaleWidth(), 96.0f);
     EXPECT_EQ(box->ScaleHeight(), 46.0f);
     EXPECT_EQ(box->InnerArea()->geometry(), QRect(2, 2, 96, 46));
-    box->SetBorderStyle(forms::vbBSNone);
+    box->SetBorderStyle(forms::kBorderNone);
     EXPECT_EQ(box->ScaleWidth(), 100.0f);
     EXPECT_EQ(box->InnerArea()->geometry(), QRect(0, 0, 100, 50));
-    box->SetScaleMode(forms::vbTwips);
+    box->SetScaleMode(forms::kTwips);
     EXPECT_EQ(box->ScaleWidth(), 1500.0f);
     EXPECT_THROW(box->SetBorderStyle(2), platform::Error);
     EXPECT_THROW(box->SetScaleMode(5), platform::Error);
@@ -98,9 +98,9 @@ TEST_F(PictureBoxTest, AutoSizeTakesThePicturesSize) {
     box->SetAutoSize(true);
     box->SetPicture(SolidPicture(10, 7, kRed));
     EXPECT_EQ(box->size(), QSize(14, 11)) << "the picture and the border";
-    box->SetBorderStyle(forms::vbBSNone);
+    box->SetBorderStyle(forms::kBorderNone);
     EXPECT_EQ(box->size(), QSize(10, 7));
-    box->SetScaleMode(forms::vbPixels);
+    box->SetScaleMode(forms::kPixels);
     EXPECT_EQ(box->ScaleWidth(), 10.0f);
     EXPECT_EQ(box->ScaleHeight(), 7.0f);
 
@@ -112,7 +112,7 @@ TEST_F(PictureBoxTest, AutoSizeTakesThePicturesSize) {
 
 TEST_F(PictureBoxTest, PersistentImageShowsOnRefreshAndEveryRepaint) {
     auto* box = new forms::PictureBox(&window_);
-    box->SetBorderStyle(forms::vbBSNone);
+    box->SetBorderStyle(forms::kBorderNone);
     box->SetAutoSize(true);
     box->SetAutoRedraw(true);
     const platform::StdPicturePtr red = SolidPicture(8, 6, kRed);
@@ -150,7 +150,7 @@ TEST_F(PictureBoxTest, PersistentImageShowsOnRefreshAndEveryRepaint) {
 
 TEST_F(PictureBoxTest, TransparentPartsShowTheBackground) {
     auto* box = new forms::PictureBox(&window_);
-    box->SetBorderStyle(forms::vbBSNone);
+    box->SetBorderStyle(forms::kBorderNone);
     box->resize(4, 1);
     box->SetAutoRedraw(true);
     box->SetPicture(SolidPicture(2, 1, 0x00FF0000));  // transparent red
@@ -182,10 +182,10 @@ class PictureBoxInBox : public PictureBoxTest {
         PictureBoxTest::SetUp();
         container_ = new forms::PictureBox(&window_);
         container_->setGeometry(10, 10, 20, 20);  // inner area 16 x 16 at (2, 2)
-        container_->SetScaleMode(forms::vbPixels);
+        container_->SetScaleMode(forms::kPixels);
         pic_ = new forms::PictureBox(container_);
-        pic_->SetBorderStyle(forms::vbBSNone);
-        pic_->SetScaleMode(forms::vbPixels);
+        pic_->SetBorderStyle(forms::kBorderNone);
+        pic_->SetScaleMode(forms::kPixels);
         pic_->SetAutoSize(true);
         pic_->SetAutoRedraw(true);
         pic_->SetPicture(SolidPicture(30, 30, kRed));
@@ -236,7 +236,7 @@ class PictureBoxMouse : public PictureBoxInBox {
     void SetUp() override {
         PictureBoxInBox::SetUp();
         container_->setGeometry(10, 10, 100, 100);
-        pic_->SetBorderStyle(forms::vbFixedSingle);
+        pic_->SetBorderStyle(forms::kBorderFixedSingle);
         pic_->Move(-1.5f, 2.0f);
         pic_->MouseDown.Connect([this](std::int16_t button, std::int16_t shift, float x, float y) {
             events_.push_back({'D', button, shift, x, y});
@@ -292,7 +292,7 @@ TEST_F(PictureBoxMouse, XAndYAreTakenWhereTheBoxStandsNow) {
     float downX = 0;
     pic_->MouseDown.Connect([&](std::int16_t, std::int16_t, float x, float) { downX = x; });
     pic_->MouseMove.Connect([&](std::int16_t button, std::int16_t, float x, float) {
-        if (button == forms::vbLeftButton) {
+        if (button == forms::kLeftButton) {
             pic_->SetLeft(pic_->Left() + x - downX);
         }
     });
@@ -305,14 +305,14 @@ TEST_F(PictureBoxMouse, XAndYAreTakenWhereTheBoxStandsNow) {
     QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(9, 0));
     EXPECT_EQ(pic_->Left(), -1.5f + 9) << "the pressed point stays under the pointer";
     for (const Seen& s : events_) {
-        if (s.kind == 'M' && s.button == forms::vbLeftButton) {
+        if (s.kind == 'M' && s.button == forms::kLeftButton) {
             EXPECT_EQ(s.x, 8) << "each move 3 pixels right of where the box then stood";
         }
     }
 }
 
 TEST_F(PictureBoxMouse, XAndYFollowTheScaleMode) {
-    pic_->SetScaleMode(forms::vbTwips);
+    pic_->SetScaleMode(forms::kTwips);
     QTest::mousePress(window_.windowHandle(), Qt::LeftButton, {}, WindowPoint(5, 6));
     QTest::mouseRelease(window_.windowHandle(), Qt::LeftButton, {}, WindowPoint(5, 6));
     ASSERT_EQ(events_.size(), 2u);
