@@ -14,6 +14,7 @@
 #include <span>
 
 #include "platform/gdi.h"
+#include "platform/picture.h"
 
 class Cimage {
   public:
@@ -48,6 +49,12 @@ class Cimage {
     // time and any number of times.
     void DisposeResource();
 
+    // Recreates the buffer at the picture's size in screen pixels and lets the picture draw
+    // itself into it, upright, covering the buffer. A null `StdPic` changes nothing; so does a
+    // picture whose width or height comes to less than one pixel, and then it is not drawn.
+    // Returns false in every case. Errors of the picture object pass on to the caller.
+    bool LoadPictureFromStdPicture(const platform::IPictureDisp* StdPic);
+
     // Blurs the picture in place with a box of 2 * RadiusX + 1 by 2 * RadiusY + 1 pixels,
     // cut to the picture at its edges. Each radius is first clamped into 1..100 in the
     // caller's own variable, RadiusX first. The fill bytes of each row are left alone.
@@ -59,6 +66,10 @@ class Cimage {
     static constexpr std::int32_t kDefaultRadius = 3;
 
   private:
+    // A HIMETRIC length in screen pixels (HIMETRIC -> twips -> pixels), rounded to nearest with
+    // halves to even; along the horizontal axis when `Horizontal` is true.
+    static std::int32_t HimetricToPixels(std::int32_t Himetric, bool Horizontal);
+
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     std::int32_t stride_ = 0;

@@ -1,0 +1,33 @@
+// The program's application object and its start: create the Application first, then let
+// Run() show the start-up window and run the message loop until that window is gone.
+#pragma once
+
+#include <QApplication>
+
+#include <functional>
+#include <memory>
+
+#include "forms/form.h"
+
+namespace forms {
+
+class Application : public QApplication {
+    Q_OBJECT
+
+  public:
+    // Takes the screen's twips per pixel from the primary screen.
+    Application(int& argc, char** argv);
+};
+
+// Creates the start-up window, shows it (Form::Show) and runs the message loop. The program
+// ends when the window is gone: closed, which destroys it, or after an error that escaped a
+// handler was reported. Returns the exit code: 0, or 1 after a reported error. An error while
+// the window is being created is reported the same way.
+int Run(const std::function<std::unique_ptr<Form>()>& createStartUpForm);
+
+template <class StartUpForm>
+int Run() {
+    return Run([] { return std::make_unique<StartUpForm>(); });
+}
+
+}  // namespace forms

@@ -1,0 +1,25 @@
+// The picture loader: reads a picture file into a picture object, through Qt's image readers.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+#include "platform/picture.h"
+
+namespace forms {
+
+// The largest picture that is loaded: 64 Mi pixels of 4 bytes. It keeps every bitmap made from
+// a picture (the picture box's persistent image, the image buffer) well within the 2^31 - 1
+// bytes of a DIB section.
+inline constexpr std::int64_t kMaxPictureBytes = std::int64_t{256} * 1024 * 1024;
+
+// Reads a BMP, JPEG or GIF file (of a GIF its first frame), or any other that Qt's image
+// readers take, whatever its name says, with transparency where the file has it. A Qt resource
+// path (":/...") serves as well. Its HIMETRIC size is the one that converts back to its own
+// pixel size on this screen. Throws platform::Error, naming the file, when the file does not
+// exist, cannot be read, holds no picture that can be decoded, or holds one too large to load;
+// the last is found from the file's header, before any pixel memory is taken.
+platform::StdPicturePtr LoadPicture(const QString& FileName);
+
+}  // namespace forms
