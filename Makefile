@@ -19,6 +19,9 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+run: build
+	@$(BUILD)/window/quorblend
+
 clean:
 	rm -rf $(BUILD)
 
