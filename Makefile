@@ -28,3 +28,20 @@ clean:
 .PHONY: format
 format:
 	@scripts/check-format --fix
+
+# The whole test suite again, built with AddressSanitizer, LeakSanitizer and
+# UndefinedBehaviorSanitizer in a build folder of its own. Any finding fails the test that
+# made it; a leak is suppressed only inside a system library (tests/sanitize/lsan.supp).
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_JOBS ?= $(shell n=$$(nproc); echo $$(( n < 8 ? n : 8 )))
+SANITIZER_ENV = \
+	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0
+
+.PHONY: test-sanitize
+test-sanitize:
+	@scripts/install-deps sanitize
+	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DQUORBLEND_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	@env $(SANITIZER_ENV) cmake --build $(SANITIZE_BUILD) -j $(SANITIZE_JOBS)
+	@cd $(SANITIZE_BUILD) && env $(SANITIZER_ENV) ctest --output-on-failure -j $(SANITIZE_JOBS)
