@@ -45,3 +45,16 @@ test-sanitize:
 	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DQUORBLEND_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	@env $(SANITIZER_ENV) cmake --build $(SANITIZE_BUILD) -j $(SANITIZE_JOBS)
 	@cd $(SANITIZE_BUILD) && env $(SANITIZER_ENV) ctest --output-on-failure -j $(SANITIZE_JOBS)
+
+# The fuzz target: the picture loader, the image buffer and the blur under libFuzzer, built
+# with clang in a folder of its own, for FUZZ_SECONDS seconds.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: fuzz
+fuzz:
+	@scripts/install-deps sanitize
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DQUORBLEND_FUZZ=ON \
+		-DQUORBLEND_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(SANITIZE_JOBS) --target load_and_blur_fuzzer
+	@scripts/run-fuzzer $(FUZZ_BUILD)/fuzz/load_and_blur_fuzzer $(FUZZ_BUILD) $(FUZZ_SECONDS)

@@ -61,10 +61,13 @@ platform::StdPicturePtr LoadPicture(const QString& FileName) {
     if (!file.open(QIODevice::ReadOnly)) {
         Refuse(FileName, QStringLiteral("文件无法读取（没有读取权限，或读取时出错）"));
     }
+    return DecodePicture(file, FileName);
+}
 
+platform::StdPicturePtr DecodePicture(QIODevice& Device, const QString& FileName) {
     // Qt's own guard for readers that take memory before they know the size.
     QImageReader::setAllocationLimit(static_cast<int>(kMaxPictureBytes / (1024 * 1024)));
-    QImageReader reader(&file);
+    QImageReader reader(&Device);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
     if (!reader.canRead()) {

@@ -1,6 +1,7 @@
 // The picture loader: reads a picture file into a picture object, through Qt's image readers.
 #pragma once
 
+#include <QIODevice>
 #include <QString>
 
 #include <cstdint>
@@ -21,5 +22,9 @@ inline constexpr std::int64_t kMaxPictureBytes = std::int64_t{256} * 1024 * 1024
 // exist, cannot be read, holds no picture that can be decoded, or holds one too large to load;
 // the last is found from the file's header, before any pixel memory is taken.
 platform::StdPicturePtr LoadPicture(const QString& FileName);
+
+// Decodes the picture that `Device`, open for reading, holds from its current position, as
+// LoadPicture does a file's once it is open; `FileName` is the name the error gives.
+platform::StdPicturePtr DecodePicture(QIODevice& Device, const QString& FileName);
 
 }  // namespace forms

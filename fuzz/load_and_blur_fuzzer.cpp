@@ -1,0 +1,31 @@
+// libFuzzer entry: every input is a file handed to the window. See load_and_blur.h.
+#include <QtGlobal>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "fuzz/load_and_blur.h"
+#include "platform/gdi.h"
+
+namespace {
+
+// Qt's image readers warn about every damaged file; at thousands of inputs a second that
+// buries libFuzzer's own report.
+void DropQtMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    qInstallMessageHandler(DropQtMessages);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::size_t liveBefore = platform::LiveGdiObjects();
+    fuzzing::LoadAndBlur({data, size});
+    if (platform::LiveGdiObjects() != liveBefore) {
+        std::abort();  // a GDI object outlived the round
+    }
+    return 0;
+}
