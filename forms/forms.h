@@ -44,6 +44,7 @@
 #include "forms/hscrollbar.h"
 #include "forms/label.h"
 #include "forms/load_picture.h"
+#include "forms/msg_box.h"
 #include "forms/picture_box.h"
 #include "forms/screen.h"
 #include "forms/texts.h"

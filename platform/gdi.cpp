@@ -110,6 +110,25 @@ void WritePixel(const BitmapView& v, std::uint8_t* row, int x, const Pixel& px) 
     }
 }
 
+// The copies the picture box's persistent image and the image buffer make between them: the
+// same as the general loop below with SRCCOPY, without the detour through Pixel.
+void CopyRow24To32(const std::uint8_t* src, std::uint8_t* dst, int width) {
+    for (int i = 0; i < width; ++i, src += 3, dst += 4) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+        dst[3] = 0;
+    }
+}
+
+void CopyRow32To24(const std::uint8_t* src, std::uint8_t* dst, int width) {
+    for (int i = 0; i < width; ++i, src += 4, dst += 3) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+    }
+}
+
 using RopFn = std::uint8_t (*)(std::uint8_t s, std::uint8_t d);
 
 RopFn RopFunction(std::uint32_t rop) {
@@ -298,7 +317,13 @@ bool BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, std:
         return true;
     }
     const int width = static_cast<int>(w);
-    for (std::int64_t row = 0; row < h; ++row) {
+    // Within one bitmap the copy runs from the far end when the destination lies beyond the
+    // source, so that no source pixel is overwritten before it is read.
+    const bool sameBitmap = readsSource && s.bits == d.bits;
+    const bool rowsBackwards = sameBitmap && dy0 > sy0;
+    const bool pixelsBackwards = sameBitmap && dx0 > sx0;
+    for (std::int64_t step = 0; step < h; ++step) {
+        const std::int64_t row = rowsBackwards ? h - 1 - step : step;
         std::uint8_t* drow = d.Row(static_cast<int>(dy0 + row));
         if (rop == SRCCOPY && s.bitsPerPixel == d.bitsPerPixel && d.bitsPerPixel != 1) {
             const int bytes = d.bitsPerPixel / 8;
@@ -307,7 +332,16 @@ bool BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, std:
             continue;
         }
         const std::uint8_t* srow = readsSource ? s.Row(static_cast<int>(sy0 + row)) : nullptr;
-        for (int i = 0; i < width; ++i) {
+        if (rop == SRCCOPY && s.bitsPerPixel == 24 && d.bitsPerPixel == 32) {
+            CopyRow24To32(srow + 3 * sx0, drow + 4 * dx0, width);
+            continue;
+        }
+        if (rop == SRCCOPY && s.bitsPerPixel == 32 && d.bitsPerPixel == 24) {
+            CopyRow32To24(srow + 4 * sx0, drow + 3 * dx0, width);
+            continue;
+        }
+        for (int k = 0; k < width; ++k) {
+            const int i = pixelsBackwards ? width - 1 - k : k;
             const int dxi = static_cast<int>(dx0) + i;
             const Pixel dp = ReadPixel(d, drow, dxi);
             const Pixel sp =

@@ -1,5 +1,9 @@
 #include "window/frm_test.h"
 
+#include <utility>
+
+#include "dialogs/api.h"
+#include "platform/error.h"
 #include "platform/ticks.h"
 
 namespace {
@@ -137,7 +141,35 @@ void FrmTest::CmdBlur_Click() {
     Pic->Refresh();
 }
 
-void FrmTest::CmdOpen_Click() {}
+void FrmTest::CmdOpen_Click() {
+    const QString path = API::ShowOpenFile(
+        hWnd(),
+        QStringLiteral("All Suppported Images |*.bmp;*.jpg;*.gif;|BMP Images|*.bmp|"
+                       "JPG Images|*.jpg|Gif Images|*.gif"),
+        QStringLiteral("选择图像"), QString());
+    if (path.isEmpty()) {
+        return;
+    }
+
+    // A file that cannot be loaded is reported, and the window stays as it was.
+    platform::StdPicturePtr picture;
+    try {
+        picture = forms::LoadPicture(path);
+    } catch (const platform::Error& error) {
+        forms::MsgBox(this, QString::fromUtf8(error.what()), QStringLiteral("选择图像"));
+        return;
+    }
+    Pic->SetPicture(std::move(picture));
+
+    // Centred in the frame, halves kept: a picture larger than the frame shows its middle.
+    const float containerWidth = Container->ScaleWidth();
+    const float picWidth = Pic->ScaleWidth();
+    const float containerHeight = Container->ScaleHeight();
+    const float picHeight = Pic->ScaleHeight();
+    const auto left = static_cast<float>((containerWidth - picWidth) / 2.0);
+    const auto top = static_cast<float>((containerHeight - picHeight) / 2.0);
+    Pic->Move(left, top);
+}
 
 void FrmTest::Pic_MouseDown(std::int16_t Button, std::int16_t /*Shift*/, float X, float Y) {
     if (Button == forms::kLeftButton) {

@@ -286,5 +286,32 @@ TEST(GdiBitBlt, MonochromeStockBitmapReadsBlackAndTurnsWhiteIntoOne) {
     DeleteDC(mono);
 }
 
+TEST(GdiBitBlt, OverlappingCopyWithinOneBitmapReadsEverySourcePixelFirst) {
+    // Shifting a picture by one pixel right and down within its own bitmap, with a plain copy
+    // and with an operation that goes pixel by pixel.
+    for (const std::uint32_t rop : {SRCCOPY, SRCPAINT}) {
+        for (const int height : {-4, 4}) {  // top-down and bottom-up storage
+            SCOPED_TRACE(testing::Message() << "rop " << rop << ", height " << height);
+            Surface s(4, height, 24);
+            for (int y = 0; y < 4; ++y) {
+                for (int x = 0; x < 4; ++x) {
+                    s.At(x, y)[0] = static_cast<std::uint8_t>(1 << x);
+                    s.At(x, y)[1] = static_cast<std::uint8_t>(1 << y);
+                    s.At(x, y)[2] = 0;
+                }
+            }
+            ASSERT_TRUE(BitBlt(s.dc, 1, 1, 3, 3, s.dc, 0, 0, rop));
+            for (int y = 1; y < 4; ++y) {
+                for (int x = 1; x < 4; ++x) {
+                    const int blue = (1 << (x - 1)) | (rop == SRCPAINT ? 1 << x : 0);
+                    const int green = (1 << (y - 1)) | (rop == SRCPAINT ? 1 << y : 0);
+                    EXPECT_EQ(s.At(x, y)[0], blue) << "(" << x << ", " << y << ")";
+                    EXPECT_EQ(s.At(x, y)[1], green) << "(" << x << ", " << y << ")";
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace platform

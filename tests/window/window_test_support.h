@@ -1,0 +1,168 @@
+// What the tests of the window share: a shown FrmTest on a 96-dots-per-inch screen, errors and
+// message boxes recorded instead of shown, the open-file dialog replaced by a stand-in that
+// "chooses" a given path, and ways to act on the window as a person does.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QString>
+#include <QTest>
+#include <QWindow>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "dialogs/api.h"
+#include "forms/forms.h"
+#include "image/box_blur.h"
+#include "platform/gdi.h"
+#include "window/frm_test.h"
+
+namespace testsupport {
+
+// A 24-bit picture in the image buffer's layout: rows of Stride bytes, blue, green, red.
+struct Picture24 {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    std::vector<std::uint8_t> bytes;
+
+    std::uint8_t At(int x, int y, int c) const {
+        return bytes[static_cast<std::size_t>(y) * stride + 3 * x + c];
+    }
+};
+
+// A picture object's pixels laid out as the image buffer holds them once imported.
+inline Picture24 AsBuffer(const platform::StdPicture& picture) {
+    Picture24 p;
+    p.width = picture.PixelWidth();
+    p.height = picture.PixelHeight();
+    p.stride = (3 * p.width + 3) & ~3;
+    p.bytes.assign(static_cast<std::size_t>(p.stride) * p.height, 0);
+    const auto bgra = picture.Bgra();
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            const std::uint8_t* s = bgra.data() + (static_cast<std::size_t>(y) * p.width + x) * 4;
+            std::memcpy(&p.bytes[static_cast<std::size_t>(y) * p.stride + 3 * x], s, 3);
+        }
+    }
+    return p;
+}
+
+// The blur of a picture with both radii `radius`, by the straightforward scalar form (itself
+// checked against the direct mean elsewhere).
+inline Picture24 Blurred(const Picture24& p, int radius) {
+    Picture24 out = p;
+    image::BoxBlur24Scalar(p.bytes.data(), out.bytes.data(), p.width, p.height, p.stride, radius,
+                           radius);
+    return out;
+}
+
+class WindowTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        forms::Screen::SetTwipsPerPixel(15.0f, 15.0f);
+        forms::ClearEnding();
+        forms::SetErrorBox(
+            [this](const QString&, const QString& text) { errors_.push_back(text); });
+        forms::SetMessageBox([this](QWidget*, const QString& prompt, const QString& title) {
+            messages_.push_back(title + QLatin1Char('|') + prompt);
+        });
+        API::SetOpenFileDialogFunction([this](platform::OPENFILENAMEA* record) {
+            ++dialogCalls_;
+            dialogOwner_ = record->hwndOwner;
+            dialogTitle_ = QString::fromLocal8Bit(record->lpstrTitle);
+            dialogInitialDir_ = QString::fromLocal8Bit(record->lpstrInitialDir);
+            // The filter: NUL-separated items closed by a second NUL.
+            dialogFilter_.clear();
+            for (const char* item = record->lpstrFilter; *item != '\0';
+                 item += std::strlen(item) + 1) {
+                dialogFilter_.push_back(QString::fromLocal8Bit(item));
+            }
+            if (!chosenPath_) {
+                return false;  // the user cancels
+            }
+            const QByteArray path = chosenPath_->toLocal8Bit();
+            std::memcpy(record->lpstrFile, path.constData(), path.size() + 1);
+            return true;
+        });
+        gdiBefore_ = platform::LiveGdiObjects();
+        form_ = std::make_unique<FrmTest>();
+        form_->Show();
+        form_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    }
+
+    void TearDown() override {
+        form_.reset();
+        EXPECT_TRUE(errors_.empty())
+            << "an unexpected error report: " << errors_.front().toStdString();
+        forms::SetErrorBox([](const QString&, const QString& text) {
+            ADD_FAILURE() << "error reported outside a test: " << text.toStdString();
+        });
+        forms::SetMessageBox({});
+        API::SetOpenFileDialogFunction({});
+        forms::ClearEnding();
+    }
+
+    FrmTest& Form() { return *form_; }
+    QWindow* Window() { return form_->windowHandle(); }
+
+    // Closes the window as its close box does; the form is destroyed afterwards.
+    void CloseWindow() {
+        form_->close();
+        form_.reset();
+    }
+
+    // The next open-file dialog "chooses" this path; nullopt cancels.
+    void ChooseInDialog(std::optional<QString> path) { chosenPath_ = std::move(path); }
+
+    void ClickBlur() { QTest::mouseClick(Form().CmdBlur, Qt::LeftButton); }
+    void ClickOpen() { QTest::mouseClick(Form().CmdOpen, Qt::LeftButton); }
+
+    // Sends a mouse event to Pic at (x, y) of Pic's own pixels, with `buttons` held.
+    void MouseOnPic(QEvent::Type type, QPointF at, Qt::MouseButton button,
+                    Qt::MouseButtons buttons) {
+        QWidget* target = Form().Pic;
+        QMouseEvent event(type, at, target->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+
+    // What the persistent image of Pic holds, as a 24-bit picture.
+    Picture24 PersistentImage() {
+        platform::BitmapView view;
+        EXPECT_TRUE(platform::SelectedBitmap(Form().Pic->hDC(), view));
+        Picture24 p;
+        p.width = view.width;
+        p.height = view.height;
+        p.stride = (3 * p.width + 3) & ~3;
+        p.bytes.assign(static_cast<std::size_t>(p.stride) * p.height, 0);
+        for (int y = 0; y < p.height; ++y) {
+            for (int x = 0; x < p.width; ++x) {
+                std::memcpy(&p.bytes[static_cast<std::size_t>(y) * p.stride + 3 * x],
+                            view.Row(y) + 4 * x, 3);
+            }
+        }
+        return p;
+    }
+
+    std::vector<QString> errors_;
+    std::vector<QString> messages_;
+    int dialogCalls_ = 0;
+    platform::HWND dialogOwner_ = 0;
+    QString dialogTitle_;
+    QString dialogInitialDir_;
+    std::vector<QString> dialogFilter_;
+    std::size_t gdiBefore_ = 0;
+
+  private:
+    std::unique_ptr<FrmTest> form_;
+    std::optional<QString> chosenPath_;
+};
+
+}  // namespace testsupport
