@@ -85,7 +85,7 @@ bool CopyMatches(const Cimage& image, const Bitmap32& copy) {
 
 }  // namespace
 
-LoadAndBlurOutcome LoadAndBlur(std::span<const std::uint8_t> file) {
+LoadAndBlurOutcome LoadAndBlur(std::span<const std::uint8_t> file, std::int64_t maxPixelsToBlur) {
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()),
                                                static_cast<qsizetype>(file.size()));
     QBuffer device(&bytes);
@@ -95,6 +95,10 @@ LoadAndBlurOutcome LoadAndBlur(std::span<const std::uint8_t> file) {
         picture = forms::DecodePicture(device, QStringLiteral("fuzz-input"));
     } catch (const platform::Error&) {
         return LoadAndBlurOutcome::Refused;
+    }
+
+    if (std::int64_t{picture->PixelWidth()} * picture->PixelHeight() > maxPixelsToBlur) {
+        return LoadAndBlurOutcome::LoadedOnly;
     }
 
     Cimage image;

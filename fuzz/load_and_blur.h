@@ -5,19 +5,24 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 
 namespace fuzzing {
 
 enum class LoadAndBlurOutcome {
-    Refused,  // the loader refused the bytes with its error
-    Blurred,  // the picture was imported, blurred and copied out
+    Refused,     // the loader refused the bytes with its error
+    Blurred,     // the picture was imported, blurred and copied out
+    LoadedOnly,  // the picture was loaded, but has more pixels than the caller lets be blurred
 };
 
 // The whole of `file` is the file. Its last two bytes, read as signed numbers, are also the
 // blur's horizontal and vertical radius, so that both ends of the radius range are reached.
-// Aborts when a step that must succeed on a loaded picture fails, or when the copy differs
+// A picture of more than `maxPixelsToBlur` pixels is loaded and
+// no more. Aborts when a step that must succeed on a loaded picture fails, or when the copy differs
 // from the blurred buffer.
-LoadAndBlurOutcome LoadAndBlur(std::span<const std::uint8_t> file);
+LoadAndBlurOutcome LoadAndBlur(
+    std::span<const std::uint8_t> file,
+    std::int64_t maxPixelsToBlur = std::numeric_limits<std::int64_t>::max());
 
 }  // namespace fuzzing

@@ -10,6 +10,11 @@
 
 namespace {
 
+// Instrumented for coverage, the import and the blur take about a microsecond a pixel; a picture
+// of a few million pixels would slow the fuzzer to a crawl while reaching no code that a small
+// one does not. The regression test blurs every size.
+constexpr std::int64_t kMaxPixelsToBlur = std::int64_t{1} << 18;
+
 // Qt's image readers warn about every damaged file; at thousands of inputs a second that
 // buries libFuzzer's own report.
 void DropQtMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
@@ -23,7 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::size_t liveBefore = platform::LiveGdiObjects();
-    fuzzing::LoadAndBlur({data, size});
+    fuzzing::LoadAndBlur({data, size}, kMaxPixelsToBlur);
     if (platform::LiveGdiObjects() != liveBefore) {
         std::abort();  // a GDI object outlived the round
     }
