@@ -27,25 +27,6 @@ class OpenImageTest : public testsupport::WindowTest {
         return path;
     }
 
-    // Everything an open must leave as it was when it opens nothing.
-    struct State {
-        const platform::StdPicture* picture;
-        QPointF position;
-        QSize size;
-        QString caption;
-        int radius;
-        QString radiusLabel;
-        std::vector<std::uint8_t> shown;
-
-        bool operator==(const State&) const = default;
-    };
-    State Snapshot() {
-        return {Form().Pic->Picture().get(), {Form().Pic->Left(), Form().Pic->Top()},
-                Form().Pic->size(),          Form().Caption(),
-                Form().Radius->Value(),      Form().LblRadius->Caption(),
-                PersistentImage().bytes};
-    }
-
     QTemporaryDir dir_;
 };
 

@@ -151,6 +151,25 @@ class WindowTest : public testing::Test {
         return p;
     }
 
+    // Everything an open must leave as it was when it opens nothing.
+    struct State {
+        const platform::StdPicture* picture;
+        QPointF position;
+        QSize size;
+        QString caption;
+        int radius;
+        QString radiusLabel;
+        std::vector<std::uint8_t> shown;
+
+        bool operator==(const State&) const = default;
+    };
+    State Snapshot() {
+        return {Form().Pic->Picture().get(), {Form().Pic->Left(), Form().Pic->Top()},
+                Form().Pic->size(),          Form().Caption(),
+                Form().Radius->Value(),      Form().LblRadius->Caption(),
+                PersistentImage().bytes};
+    }
+
     std::vector<QString> errors_;
     std::vector<QString> messages_;
     int dialogCalls_ = 0;
