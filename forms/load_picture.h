@@ -7,6 +7,8 @@
 
 #include "platform/picture.h"
 
+class QIODevice;
+
 namespace forms {
 
 // The largest picture that is loaded: 64 Mi pixels of 4 bytes. It keeps every bitmap made from
@@ -21,5 +23,11 @@ inline constexpr std::int64_t kMaxPictureBytes = std::int64_t{256} * 1024 * 1024
 // exist, cannot be read, holds no picture that can be decoded, or holds one too large to load;
 // the last is found from the file's header, before any pixel memory is taken.
 platform::StdPicturePtr LoadPicture(const QString& FileName);
+
+// Decodes the picture that `device` (open for reading) holds, as LoadPicture does a file's,
+// with the same checks and the same errors; `name` stands for the source in their texts.
+// Needs Qt Gui alone, no application object: the command-line tool reads standard input
+// through it.
+platform::StdPicturePtr ReadPicture(QIODevice& device, const QString& name);
 
 }  // namespace forms
