@@ -324,14 +324,38 @@ void BlurRowPair(const RowToBlur (&pair)[2], std::ptrdiff_t width, std::ptrdiff_
     const std::uint16_t* const upper = pair[0].col;
     const std::uint16_t* const lower = pair[1].col;
 
-    // The window sums of the pixel left of the picture, which reach r - 1 columns into it.
+    // The window sums of the pixel left of the picture, which reach r - 1 columns into it:
+    // six steps at a time (step k of them holds channel (4k + j) mod 3 in lane j), then lane by
+    // lane.
+    const std::ptrdiff_t primed = 3 * std::min(radiusX, width);
+    V32 byPhase[3][kPairVectors];
+    for (auto& phase : byPhase) {
+        ForEachIndex<kPairVectors>([&](auto p) { phase[p] = hn::Zero(d); });
+    }
+    std::ptrdiff_t summed = 0;
+    for (; summed + 24 <= primed; summed += 24) {
+        for (int k = 0; k < 6; k += 2) {
+            Pair first, second;
+            LoadColumns(upper, lower, summed + 4 * k, first, second);
+            ForEachIndex<kPairVectors>([&](auto p) {
+                byPhase[k % 3][p] = hn::Add(byPhase[k % 3][p], first.v[p]);
+                byPhase[(k + 1) % 3][p] = hn::Add(byPhase[(k + 1) % 3][p], second.v[p]);
+            });
+        }
+    }
     alignas(32) std::uint32_t initial[8];
     for (int r = 0; r < 2; ++r) {
         std::uint32_t before[3] = {0, 0, 0};
-        for (std::ptrdiff_t x = 0, primed = std::min(radiusX, width); x < primed; ++x) {
-            before[0] += pair[r].col[3 * x];
-            before[1] += pair[r].col[3 * x + 1];
-            before[2] += pair[r].col[3 * x + 2];
+        for (int k = 0; k < 3; ++k) {
+            alignas(32) std::uint32_t phase[8];
+            ForEachIndex<kPairVectors>(
+                [&](auto p) { hn::Store(byPhase[k][p], d, phase + p * hn::Lanes(d)); });
+            for (int j = 0; j < 4; ++j) {
+                before[(4 * k + j) % 3] += phase[4 * r + j];
+            }
+        }
+        for (std::ptrdiff_t l = summed; l < primed; ++l) {
+            before[l % 3] += pair[r].col[l];
         }
         for (int j = 0; j < 4; ++j) {
             initial[4 * r + j] = before[j % 3];
@@ -480,12 +504,11 @@ void BoxBlur24Simd(std::uint8_t* pixels, int width, int height, int stride, int 
             std::memcpy(saved(y), row(y), static_cast<std::size_t>(lanes));
         }
     };
+    auto entering = [&](int y) { return y + radiusY < height ? row(y + radiusY) : nullptr; };
+    auto leaving = [&](int y) { return y - radiusY - 1 >= 0 ? saved(y - radiusY - 1) : nullptr; };
     // Carries the column sums of row y - 1, in `from`, down to row y, in `to`.
     auto stepDown = [&](int y, const std::uint16_t* from, std::uint16_t* to) {
-        const int leaving = y - radiusY - 1;
-        const int entering = y + radiusY;
-        UpdateColumns(from, to, entering < height ? row(entering) : nullptr,
-                      leaving >= 0 ? saved(leaving) : nullptr, lanes);
+        UpdateColumns(from, to, entering(y), leaving(y), lanes);
     };
     // Rows away from the top and the bottom share their divisors.
     const auto windowColumns = static_cast<std::uint32_t>(2 * radiusX + 1);
@@ -505,10 +528,10 @@ void BoxBlur24Simd(std::uint8_t* pixels, int width, int height, int stride, int 
         UpdateColumns(colA, colA, row(r), nullptr, lanes);
     }
     for (int y = 0; y < height; y += inPairs ? 2 : 1) {
+        const bool both = inPairs && y + 1 < height;
         if (y > 0) {
             stepDown(y, colB, colA);
         }
-        const bool both = inPairs && y + 1 < height;
         if (both) {
             stepDown(y + 1, colA, colB);
         }
