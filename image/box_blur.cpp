@@ -266,17 +266,15 @@ HWY_INLINE V32 LoadFourForBoth(const std::uint32_t* table) {
     }
 }
 
-// floor(sums / divisor) lane by lane for sums below 2^24, with a ReciprocalOf reciprocal of a
-// divisor of at least 2 (whose shift is then 32 or more), the shift taken per 64-bit lane.
-HWY_INLINE V32 DivideExactly(V32 sums, V32 multiplier, V64 shift) {
+// floor(sums / rows) lane by lane, with the RowReciprocal of each lane's row count.
+HWY_INLINE V32 DivideByRows(V32 sums, V32 reciprocal) {
     const D32 d;
     const D64 d64;
-    const V64 even = hn::MulEven(sums, multiplier);
+    const V64 even = hn::MulEven(sums, reciprocal);
     const V64 odd =
-        hn::MulEven(hn::BitCast(d, hn::ShiftRight<32>(hn::BitCast(d64, sums))), multiplier);
-    // The odd quotients land in the upper half of their 64 bits, beside the even ones.
-    return hn::OddEven(hn::BitCast(d, hn::Shr(odd, hn::Sub(shift, hn::Set(d64, 32)))),
-                       hn::BitCast(d, hn::Shr(even, shift)));
+        hn::MulEven(hn::BitCast(d, hn::ShiftRight<32>(hn::BitCast(d64, sums))), reciprocal);
+    // Each quotient is the upper half of its 64-bit product.
+    return hn::OddEven(hn::BitCast(d, odd), hn::BitCast(d, hn::ShiftRight<32>(even)));
 }
 
 // Products of whole-window sums and a ByteAlignedReciprocalOf multiplier: each 64-bit lane
@@ -297,11 +295,11 @@ HWY_INLINE V32 QuotientProducts(V32 sums, V32 multiplier, V64 oddKeep) {
 // windows by their rows first.
 struct RowDivisors {
     Reciprocal whole;
-    Reciprocal byRows;
+    std::uint32_t byRows;  // RowReciprocal, for more than one row
 };
 
 RowDivisors DivisorsFor(std::uint32_t rows, std::uint32_t columns) {
-    return {ByteAlignedReciprocalOf(rows * columns), ReciprocalOf(rows)};
+    return {ByteAlignedReciprocalOf(rows * columns), rows > 1 ? RowReciprocal(rows) : 0};
 }
 
 // What the horizontal pass needs of one output row.
@@ -379,12 +377,8 @@ void BlurRowPair(const RowToBlur (&pair)[2], std::ptrdiff_t width, std::ptrdiff_
                     blur_tables::kQuotientBytes[wholeLower.shift / 8 - 4][v].data(), 16);
     }
 
-    const Reciprocal& byRowsUpper = pair[0].divisors.byRows;
-    const Reciprocal& byRowsLower = pair[1].divisors.byRows;
-    V32 rowsMultiplier[kPairVectors];
-    LoadPair(d, PairLanes(byRowsUpper.multiplier, byRowsLower.multiplier).lanes, rowsMultiplier);
-    V64 rowsShift[kPairVectors];
-    LoadPair(d64, PairLanes<std::uint64_t>(byRowsUpper.shift, byRowsLower.shift).lanes, rowsShift);
+    V32 byRows[kPairVectors];
+    LoadPair(d, PairLanes(pair[0].divisors.byRows, pair[1].divisors.byRows).lanes, byRows);
     const V32 middle = hn::Set(d, ColumnReciprocal(static_cast<std::uint32_t>(
                                       std::min<std::ptrdiff_t>(2 * radiusX + 1, width))));
     const std::ptrdiff_t rightOffset = 3 * (blur_tables::kFromRightTop - width - radiusX);
@@ -410,7 +404,7 @@ void BlurRowPair(const RowToBlur (&pair)[2], std::ptrdiff_t width, std::ptrdiff_
         const V32 fromRight = LoadFourForBoth(blur_tables::kFromRight.data() +
                                               std::max<std::ptrdiff_t>(at + rightOffset, 0));
         const V32 reciprocal = hn::Max(hn::Max(fromLeft, fromRight), middle);
-        const V32 perRow = aboveOne ? DivideExactly(sums, rowsMultiplier[p], rowsShift[p]) : sums;
+        const V32 perRow = aboveOne ? DivideByRows(sums, byRows[p]) : sums;
         const V32 means = hn::ShiftRight<kColumnShift>(hn::Mul(perRow, reciprocal));
         return hn::TableLookupBytesOr0(hn::BitCast(dBytes, means),
                                        hn::LoadU(dBytes, blur_tables::kLowBytes[v].data()));
@@ -472,7 +466,8 @@ void BlurRowPair(const RowToBlur (&pair)[2], std::ptrdiff_t width, std::ptrdiff_
     // windows cut at the right; the steps between them hold whole windows only.
     std::ptrdiff_t at = 0;
     steps(at, std::min((reach + 3) & ~std::ptrdiff_t{3}, lanes), cutBytes);
-    steps(at, at + ((lanes - reach - at) & ~std::ptrdiff_t{3}), wholeBytes);
+    steps(at, at + (std::max<std::ptrdiff_t>(lanes - reach - at, 0) & ~std::ptrdiff_t{3}),
+          wholeBytes);
     steps(at, lanes, cutBytes);
 }
 

@@ -16,7 +16,9 @@ inline constexpr int kMaxRadius = 100;
 
 // The fastest form this processor runs, in place: SIMD chosen once at run time (Highway),
 // output byte for byte that of BoxBlur24Scalar. Besides its column sums it keeps a copy of the
-// radiusY + 1 source rows last overwritten, which are still to leave a window; nothing else.
+// radiusY + 1 source rows last overwritten, which have yet to leave a window. A processor
+// without SIMD of the kinds built in (on x86, SSSE3 and up) runs BoxBlur24Scalar from a copy
+// of the picture.
 void BoxBlur24(std::uint8_t* pixels, int width, int height, int stride, int radiusX, int radiusY);
 
 // The straightforward scalar form: column sums carried down the picture, the window sum built
