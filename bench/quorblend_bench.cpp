@@ -1,7 +1,7 @@
 // The blur against its peers on the built-in photograph (1024 x 768), one thread throughout:
 //
-//   Quorblend/<r>           Cimage::Quorblend with both radii r, the window's own path (the
-//                           scratch copy included)
+//   Quorblend/<r>           Cimage::Quorblend with both radii r, the window's own path, with
+//                           all that it allocates and copies
 //   ScalarBlur/<r>          the straightforward scalar form of the same running sums
 //   OpenCvBlur/<r>          cv::blur with the same window of 2r + 1 by 2r + 1
 //   Memcpy                  one copy of the picture's bytes
