@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run clean
+.PHONY: all deps configure build test run clean bench
 
 all: build
 
@@ -23,7 +23,21 @@ run: build
 	@$(BUILD)/window/quorblend
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+
+# The blur against its peers: a Release build of its own with the benchmark only, one run, then
+# the table and the ratios from that run.
+BENCH_BUILD ?= build-bench
+BENCH_FLAGS ?= --benchmark_repetitions=9 --benchmark_min_time=0.2 --benchmark_enable_random_interleaving=true
+
+bench:
+	@scripts/install-deps bench
+	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORBLEND_BENCH=ON \
+		-DQUORBLEND_TESTS=OFF -DQUORBLEND_GUI=OFF >/dev/null
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target quorblend-bench
+	@$(BENCH_BUILD)/bench/quorblend-bench $(BENCH_FLAGS) --benchmark_report_aggregates_only=true \
+		--benchmark_out=$(BENCH_BUILD)/bench.json --benchmark_out_format=json
+	@scripts/bench-ratios $(BENCH_BUILD)/bench.json
 
 .PHONY: format
 format:

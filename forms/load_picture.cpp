@@ -12,8 +12,8 @@
 #include <new>
 #include <vector>
 
-#include "forms/screen.h"
 #include "platform/error.h"
+#include "platform/screen_metrics.h"
 
 namespace forms {
 namespace {
@@ -61,49 +61,49 @@ platform::StdPicturePtr LoadPicture(const QString& FileName) {
     if (!file.open(QIODevice::ReadOnly)) {
         Refuse(FileName, QStringLiteral("文件无法读取（没有读取权限，或读取时出错）"));
     }
-    return DecodePicture(file, FileName);
+    return ReadPicture(file, FileName);
 }
 
-platform::StdPicturePtr DecodePicture(QIODevice& Device, const QString& FileName) {
+platform::StdPicturePtr ReadPicture(QIODevice& device, const QString& name) {
     // Qt's own guard for readers that take memory before they know the size.
     QImageReader::setAllocationLimit(static_cast<int>(kMaxPictureBytes / (1024 * 1024)));
-    QImageReader reader(&Device);
+    QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
     if (!reader.canRead()) {
-        Refuse(FileName, QStringLiteral("文件中没有可识别的图片，或图片格式不受支持"));
+        Refuse(name, QStringLiteral("文件中没有可识别的图片，或图片格式不受支持"));
     }
     const QSize announced = reader.size();
     if (announced.isValid() && TooLarge(announced)) {
-        RefuseTooLarge(FileName, announced);
+        RefuseTooLarge(name, announced);
     }
     QImage image = reader.read();
     if (image.isNull()) {
         if (reader.error() == QImageReader::DeviceError) {
-            Refuse(FileName, QStringLiteral("读取文件时出错"));
+            Refuse(name, QStringLiteral("读取文件时出错"));
         }
-        Refuse(FileName, QStringLiteral("图片数据已损坏，或用了不受支持的编码，无法解码"));
+        Refuse(name, QStringLiteral("图片数据已损坏，或用了不受支持的编码，无法解码"));
     }
     if (TooLarge(image.size())) {
-        RefuseTooLarge(FileName, image.size());
+        RefuseTooLarge(name, image.size());
     }
 
     image.convertTo(QImage::Format_ARGB32);
     if (image.isNull()) {
-        Refuse(FileName, QStringLiteral("内存不足"));
+        Refuse(name, QStringLiteral("内存不足"));
     }
     const int width = image.width();
     const int height = image.height();
     const std::int32_t himetricWidth =
-        HimetricOrRefuse(FileName, image.size(), width, Screen::TwipsPerPixelX());
+        HimetricOrRefuse(name, image.size(), width, platform::TwipsPerPixelX());
     const std::int32_t himetricHeight =
-        HimetricOrRefuse(FileName, image.size(), height, Screen::TwipsPerPixelY());
+        HimetricOrRefuse(name, image.size(), height, platform::TwipsPerPixelY());
     const std::size_t rowBytes = 4 * static_cast<std::size_t>(width);
     std::vector<std::uint8_t> bgra;
     try {
         bgra.resize(rowBytes * height);
     } catch (const std::bad_alloc&) {
-        Refuse(FileName, QStringLiteral("内存不足"));
+        Refuse(name, QStringLiteral("内存不足"));
     }
     for (int y = 0; y < height; ++y) {
         std::memcpy(bgra.data() + y * rowBytes, image.constScanLine(y), rowBytes);

@@ -1,12 +1,13 @@
 // The picture loader: reads a picture file into a picture object, through Qt's image readers.
 #pragma once
 
-#include <QIODevice>
 #include <QString>
 
 #include <cstdint>
 
 #include "platform/picture.h"
+
+class QIODevice;
 
 namespace forms {
 
@@ -23,8 +24,10 @@ inline constexpr std::int64_t kMaxPictureBytes = std::int64_t{256} * 1024 * 1024
 // the last is found from the file's header, before any pixel memory is taken.
 platform::StdPicturePtr LoadPicture(const QString& FileName);
 
-// Decodes the picture that `Device`, open for reading, holds from its current position, as
-// LoadPicture does a file's once it is open; `FileName` is the name the error gives.
-platform::StdPicturePtr DecodePicture(QIODevice& Device, const QString& FileName);
+// Decodes the picture that `device` (open for reading) holds, as LoadPicture does a file's,
+// with the same checks and the same errors; `name` stands for the source in their texts.
+// Needs Qt Gui alone, no application object: the command-line tool reads standard input
+// through it.
+platform::StdPicturePtr ReadPicture(QIODevice& device, const QString& name);
 
 }  // namespace forms

@@ -92,7 +92,7 @@ LoadAndBlurOutcome LoadAndBlur(std::span<const std::uint8_t> file, std::int64_t 
     device.open(QIODevice::ReadOnly);
     platform::StdPicturePtr picture;
     try {
-        picture = forms::DecodePicture(device, QStringLiteral("fuzz-input"));
+        picture = forms::ReadPicture(device, QStringLiteral("fuzz-input"));
     } catch (const platform::Error&) {
         return LoadAndBlurOutcome::Refused;
     }

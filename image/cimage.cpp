@@ -1,9 +1,7 @@
 #include "image/cimage.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
-#include <memory>
 
 #include "image/box_blur.h"
 
@@ -82,11 +80,8 @@ bool Cimage::Quorblend(std::int32_t& RadiusX, std::int32_t& RadiusY) {
     if (handle_ == 0 || width_ <= 0 || height_ <= 0) {
         return false;  // no picture to blur
     }
-    // The blur reads from a copy taken now, so that no output value enters a later window.
-    const std::size_t bytes = pixels_.size();
-    const auto source = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
-    std::memcpy(source.get(), dibBits_, bytes);
-    image::BoxBlur24(source.get(), dibBits_, width_, height_, stride_, RadiusX, RadiusY);
+    // Every window reads the picture as it was when the call began (see image/box_blur.h).
+    image::BoxBlur24(dibBits_, width_, height_, stride_, RadiusX, RadiusY);
     return false;
 }
 

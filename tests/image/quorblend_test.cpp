@@ -6,6 +6,7 @@
 
 #include "image/cimage.h"
 #include "tests/support/reference_blur.h"
+#include "tests/support/simd_targets.h"
 
 namespace {
 
@@ -208,8 +209,11 @@ TEST(Quorblend, EmptyBufferIsLeftAlone) {
     EXPECT_FALSE(img.Quorblend(rx, ry));
 }
 
-// The blur against the obvious implementation on many random pictures, fill bytes and radii.
-TEST(QuorblendProperty, MatchesTheDirectMeanOnRandomPictures) {
+// The blur against the obvious implementation on many random pictures, fill bytes and radii, on
+// each SIMD target.
+class QuorblendProperty : public testsupport::OnEachSimdTarget {};
+
+TEST_P(QuorblendProperty, MatchesTheDirectMeanOnRandomPictures) {
     std::mt19937 rng(20261222);
     std::uniform_int_distribution<int> size(1, 40), radius(-5, 500), byte(0, 255);
     Cimage img;
@@ -239,5 +243,7 @@ TEST(QuorblendProperty, MatchesTheDirectMeanOnRandomPictures) {
             << "round " << round << ": " << w << " x " << h << ", radii " << rx << ", " << ry;
     }
 }
+
+QUORBLEND_ON_EACH_SIMD_TARGET(QuorblendProperty);
 
 }  // namespace

@@ -1,0 +1,120 @@
+// The blur against its peers on the built-in photograph (1024 x 768), one thread throughout:
+//
+//   Quorblend/<r>           Cimage::Quorblend with both radii r, the window's own path, with
+//                           all that it allocates and copies
+//   ScalarBlur/<r>          the straightforward scalar form of the same running sums
+//   OpenCvBlur/<r>          cv::blur with the same window of 2r + 1 by 2r + 1
+//   Memcpy                  one copy of the picture's bytes
+//   Quorblend4096x3072/20   Cimage::Quorblend on the photograph scaled to 4096 x 3072
+//
+// The blurs take the same time whatever the pixels hold, so each iteration blurs the result of
+// the one before rather than restoring the photograph.
+#include <benchmark/benchmark.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "image/box_blur.h"
+#include "image/cimage.h"
+
+namespace {
+
+const cv::Mat& Photo() {
+    static const cv::Mat photo = [] {
+        cv::Mat decoded = cv::imread(QUORBLEND_PHOTO, cv::IMREAD_COLOR);  // blue, green, red
+        if (decoded.empty()) {
+            std::fprintf(stderr, "cannot read the photograph %s\n", QUORBLEND_PHOTO);
+            std::exit(1);
+        }
+        return decoded;
+    }();
+    return photo;
+}
+
+// The photograph at the given size, in an image buffer.
+void LoadInto(Cimage& img, int width, int height) {
+    cv::Mat picture;
+    cv::resize(Photo(), picture, cv::Size(width, height), 0, 0, cv::INTER_AREA);
+    if (!img.CreateNewImage(width, height)) {
+        std::fprintf(stderr, "cannot create a %d x %d buffer\n", width, height);
+        std::exit(1);
+    }
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(img.Pixels().data() + static_cast<std::size_t>(y) * img.Stride(),
+                    picture.ptr(y), static_cast<std::size_t>(3) * width);
+    }
+}
+
+void BlurBuffer(benchmark::State& state, int width, int height) {
+    Cimage img;
+    LoadInto(img, width, height);
+    for (auto _ : state) {
+        std::int32_t radiusX = static_cast<std::int32_t>(state.range(0));
+        std::int32_t radiusY = radiusX;
+        img.Quorblend(radiusX, radiusY);
+        benchmark::DoNotOptimize(img.Pixels().data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void Quorblend(benchmark::State& state) {
+    BlurBuffer(state, Photo().cols, Photo().rows);
+}
+
+void Quorblend4096x3072(benchmark::State& state) {
+    BlurBuffer(state, 4096, 3072);
+}
+
+void ScalarBlur(benchmark::State& state) {
+    Cimage img;
+    LoadInto(img, Photo().cols, Photo().rows);
+    const std::vector<std::uint8_t> source(img.Pixels().begin(), img.Pixels().end());
+    const int radius = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        image::BoxBlur24Scalar(source.data(), img.Pixels().data(), img.Width(), img.Height(),
+                               img.Stride(), radius, radius);
+        benchmark::DoNotOptimize(img.Pixels().data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void OpenCvBlur(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const cv::Mat& source = Photo();
+    cv::Mat blurred(source.size(), source.type());
+    const int window = 2 * static_cast<int>(state.range(0)) + 1;
+    for (auto _ : state) {
+        cv::blur(source, blurred, cv::Size(window, window));
+        benchmark::DoNotOptimize(blurred.data);
+        benchmark::ClobberMemory();
+    }
+}
+
+void Memcpy(benchmark::State& state) {
+    Cimage img;
+    LoadInto(img, Photo().cols, Photo().rows);
+    std::vector<std::uint8_t> copy(img.Pixels().size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), img.Pixels().data(), copy.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+#define QUORBLEND_RADII Arg(1)->Arg(3)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)
+BENCHMARK(Quorblend)->QUORBLEND_RADII;
+BENCHMARK(ScalarBlur)->QUORBLEND_RADII;
+BENCHMARK(OpenCvBlur)->QUORBLEND_RADII;
+BENCHMARK(Memcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(Quorblend4096x3072)->Arg(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

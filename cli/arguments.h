@@ -1,0 +1,39 @@
+// The tool's command line: a command, its pictures and its options.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace cli {
+
+// The window's radius at start.
+inline constexpr std::int32_t kDefaultRadius = 20;
+inline constexpr int kDefaultRepeat = 20;
+inline constexpr int kDefaultQuality = 75;
+// "-" for a picture: standard input, or standard output as PNG.
+inline const QString kStandardStream = QStringLiteral("-");
+
+enum class Command { Help, Blur, Time };
+
+struct Arguments {
+    Command command = Command::Help;
+    QString input;
+    QString output;                 // blur only
+    QByteArray format;              // of the output, from its name; blur only
+    int quality = kDefaultQuality;  // JPEG only
+    int repeat = kDefaultRepeat;    // time only
+    // As given: the blur clamps them.
+    std::int32_t radiusX = kDefaultRadius;
+    std::int32_t radiusY = kDefaultRadius;
+};
+
+// `arguments` without the program's name. Throws cli::Failure (kUsage) for a command line it
+// does not take, before any file is touched.
+Arguments ParseArguments(const QStringList& arguments);
+
+QString HelpText();
+
+}  // namespace cli

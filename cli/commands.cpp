@@ -1,0 +1,105 @@
+#include "cli/commands.h"
+
+#include <QImage>
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "cli/failure.h"
+#include "cli/picture_files.h"
+#include "image/cimage.h"
+#include "platform/picture.h"
+
+namespace cli {
+namespace {
+
+// Into a new buffer at the picture's size in screen pixels, as the window imports it.
+void Import(Cimage& image, const platform::StdPicture& picture) {
+    image.LoadPictureFromStdPicture(&picture);
+    if (image.Pixels().empty() || image.Width() != picture.PixelWidth() ||
+        image.Height() != picture.PixelHeight()) {
+        throw Failure{kInput, QStringLiteral("无法为 %1 × %2 像素的图片建立图像缓冲区（内存不足）")
+                                  .arg(picture.PixelWidth())
+                                  .arg(picture.PixelHeight())};
+    }
+}
+
+// The blur alone, in milliseconds. The radii come back clamped.
+double TimedBlur(Cimage& image, std::int32_t& radiusX, std::int32_t& radiusY) {
+    const auto start = std::chrono::steady_clock::now();
+    image.Quorblend(radiusX, radiusY);
+    const auto stop = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(stop - start).count();
+}
+
+// The buffer's pixels as they lie, blue, green, red, at 96 dots per inch like the buffer; valid
+// while the buffer is.
+QImage View(const Cimage& image) {
+    QImage view(image.Pixels().data(), image.Width(), image.Height(), image.Stride(),
+                QImage::Format_BGR888);
+    constexpr int kDotsPerMetre = 3780;  // 96 dots per inch
+    view.setDotsPerMeterX(kDotsPerMetre);
+    view.setDotsPerMeterY(kDotsPerMetre);
+    return view;
+}
+
+QString Milliseconds(double milliseconds) {
+    return QString::number(milliseconds, 'f', 3);
+}
+
+void Print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toUtf8().constData(), stream);
+}
+
+}  // namespace
+
+int Blur(const Arguments& arguments) {
+    const platform::StdPicturePtr picture = ReadPicture(arguments.input);
+    Cimage image;
+    Import(image, *picture);
+    std::int32_t radiusX = arguments.radiusX;
+    std::int32_t radiusY = arguments.radiusY;
+    const double milliseconds = TimedBlur(image, radiusX, radiusY);
+    WriteImage(View(image), arguments.output, arguments.format, arguments.quality);
+
+    // Standard output may be carrying the picture.
+    Print(arguments.output == kStandardStream ? stderr : stdout,
+          QStringLiteral("Quorblend用时：%1ms\n").arg(Milliseconds(milliseconds)));
+    return kSuccess;
+}
+
+int Time(const Arguments& arguments) {
+    const platform::StdPicturePtr picture = ReadPicture(arguments.input);
+    Cimage image;
+    std::int32_t radiusX = arguments.radiusX;
+    std::int32_t radiusY = arguments.radiusY;
+    std::vector<double> times;
+    for (int i = 0; i < arguments.repeat; ++i) {
+        Import(image, *picture);
+        times.push_back(TimedBlur(image, radiusX, radiusY));
+    }
+
+    std::sort(times.begin(), times.end());
+    const std::size_t middle = times.size() / 2;
+    const double median =
+        times.size() % 2 == 1 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+    Print(stdout,
+          QStringLiteral("图片大小：%1 × %2 像素\n"
+                         "半径：水平 %3，垂直 %4；模糊 %5 次\n"
+                         "最短：%6 ms\n"
+                         "中位：%7 ms\n"
+                         "最长：%8 ms\n")
+              .arg(picture->PixelWidth())
+              .arg(picture->PixelHeight())
+              .arg(radiusX)
+              .arg(radiusY)
+              .arg(times.size())
+              .arg(Milliseconds(times.front()), Milliseconds(median), Milliseconds(times.back())));
+    return kSuccess;
+}
+
+}  // namespace cli

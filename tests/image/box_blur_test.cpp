@@ -1,0 +1,135 @@
+// The blur kernels on their own: the fast form on every SIMD target against the direct mean and
+// the scalar form, at sizes around the vector widths where the lanes, the row ends and the cut
+// windows at the edges meet.
+#include "image/box_blur.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "tests/support/reference_blur.h"
+#include "tests/support/simd_targets.h"
+
+namespace {
+
+// Bytes written past the end of the output would land here.
+constexpr std::size_t kGuardBytes = 64;
+constexpr std::uint8_t kGuard = 0xC3;
+
+struct Picture {
+    int width, height, stride;
+    std::vector<std::uint8_t> bytes;  // fill bytes included
+};
+
+// Rows of 3 * width bytes padded to a multiple of 4, as in the image buffer: widths 1, 2 and 3
+// (mod 4) give rows with 1, 2 and 3 fill bytes.
+Picture RandomPicture(std::mt19937& rng, int width, int height, int low = 0, int high = 255) {
+    const int stride = (3 * width + 3) & ~3;
+    std::uniform_int_distribution<int> byte(low, high);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stride) * height);
+    for (auto& b : bytes) {
+        b = static_cast<std::uint8_t>(byte(rng));
+    }
+    return {width, height, stride, std::move(bytes)};
+}
+
+// Blurs a copy of the picture in place with the fast form, or from the picture into the copy
+// with the scalar form.
+enum class Form { kFast, kScalar };
+
+std::vector<std::uint8_t> Blur(Form form, const Picture& p, int radiusX, int radiusY) {
+    std::vector<std::uint8_t> out(p.bytes);
+    out.resize(p.bytes.size() + kGuardBytes, kGuard);
+    if (form == Form::kFast) {
+        image::BoxBlur24(out.data(), p.width, p.height, p.stride, radiusX, radiusY);
+    } else {
+        image::BoxBlur24Scalar(p.bytes.data(), out.data(), p.width, p.height, p.stride, radiusX,
+                               radiusY);
+    }
+    for (std::size_t i = p.bytes.size(); i < out.size(); ++i) {
+        EXPECT_EQ(out[i], kGuard) << "written past the picture, " << i - p.bytes.size();
+    }
+    out.resize(p.bytes.size());
+    return out;
+}
+
+// Radii for a picture: the smallest, a few small ones (windows cut at both edges of a narrow
+// picture), the picture's own size and beyond, and random ones up to the largest.
+std::vector<std::pair<int, int>> RadiiFor(std::mt19937& rng, int width, int height) {
+    std::uniform_int_distribution<int> small(1, 9), any(1, 100);
+    const auto clamp = [](int r) { return std::clamp(r, 1, 100); };
+    return {{1, 1},
+            {small(rng), small(rng)},
+            {clamp(width - 1), clamp(height)},
+            {clamp(width / 2 + 1), any(rng)},
+            {any(rng), small(rng)}};
+}
+
+// Every width from 1 to 70 (beyond two vectors of 8 pixels' bytes, and many multiples of the
+// 4- and 8-lane vectors) on every height from 1 to 5.
+template <class Check>
+void ForEachSmallPicture(std::uint32_t seed, Check check) {
+    std::mt19937 rng(seed);
+    for (int width = 1; width <= 70; ++width) {
+        for (int height = 1; height <= 5; ++height) {
+            const Picture p = RandomPicture(rng, width, height);
+            for (const auto& [rx, ry] : RadiiFor(rng, width, height)) {
+                check(p, rx, ry);
+            }
+        }
+    }
+}
+
+TEST(BoxBlur24Scalar, MatchesTheDirectMeanOnSmallPictures) {
+    ForEachSmallPicture(5, [](const Picture& p, int rx, int ry) {
+        ASSERT_EQ(Blur(Form::kScalar, p, rx, ry),
+                  testsupport::ReferenceBlur(p.bytes, p.width, p.height, p.stride, rx, ry))
+            << p.width << " x " << p.height << ", radii " << rx << ", " << ry;
+    });
+}
+
+class BoxBlur24OnEachTarget : public testsupport::OnEachSimdTarget {};
+
+TEST_P(BoxBlur24OnEachTarget, MatchesTheDirectMeanAroundTheVectorWidths) {
+    ForEachSmallPicture(6, [](const Picture& p, int rx, int ry) {
+        ASSERT_EQ(Blur(Form::kFast, p, rx, ry),
+                  testsupport::ReferenceBlur(p.bytes, p.width, p.height, p.stride, rx, ry))
+            << p.width << " x " << p.height << ", radii " << rx << ", " << ry;
+    });
+}
+
+TEST_P(BoxBlur24OnEachTarget, MatchesTheScalarFormOnLargerPictures) {
+    struct Case {
+        int width, height, radiusX, radiusY;
+    };
+    const Case cases[] = {
+        {1024, 3, 100, 100},  {1024, 7, 1, 3},   {257, 31, 20, 20}, {257, 31, 100, 1},
+        {203, 211, 100, 100}, {203, 211, 3, 77}, {640, 9, 33, 4},   {31, 300, 1, 100},
+        {202, 2, 100, 1},     {201, 5, 100, 2},  {200, 6, 99, 2},   {403, 4, 100, 1},
+        {96, 64, 7, 7},       {95, 64, 47, 47},  {97, 1, 48, 100},  {1, 301, 100, 100},
+    };
+    std::mt19937 rng(7);
+    for (const Case c : cases) {
+        const Picture p = RandomPicture(rng, c.width, c.height);
+        ASSERT_EQ(Blur(Form::kFast, p, c.radiusX, c.radiusY),
+                  Blur(Form::kScalar, p, c.radiusX, c.radiusY))
+            << c.width << " x " << c.height << ", radii " << c.radiusX << ", " << c.radiusY;
+    }
+}
+
+// Windows of 201 x 201 bytes near 255: the sums come close to their bound of 201 * 201 * 255,
+// and a picture of 255 alone stays 255.
+TEST_P(BoxBlur24OnEachTarget, SumsNearTheirLargest) {
+    std::mt19937 rng(8);
+    const Picture bright = RandomPicture(rng, 230, 205, 250, 255);
+    EXPECT_EQ(Blur(Form::kFast, bright, 100, 100), Blur(Form::kScalar, bright, 100, 100));
+    const Picture white = RandomPicture(rng, 205, 203, 255, 255);
+    EXPECT_EQ(Blur(Form::kFast, white, 100, 100), white.bytes);
+}
+
+QUORBLEND_ON_EACH_SIMD_TARGET(BoxBlur24OnEachTarget);
+
+}  // namespace

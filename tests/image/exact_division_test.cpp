@@ -1,0 +1,68 @@
+#include "image/exact_division.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+using image::kMaxWindowColumns;
+using image::kMaxWindowPixels;
+using image::kMaxWindowRows;
+
+// (s * m) >> k never falls below floor(s / d) and never falls as s grows, so it is exact on
+// all of q * d .. q * d + d - 1 once it is exact at the top of that block. Checking the top of
+// every block up to the largest sum checks every sum.
+template <class Quotient>
+void ExpectExactUpTo(std::uint32_t divisor, std::uint64_t largest, Quotient quotient) {
+    std::uint64_t q = 0;
+    for (std::uint64_t top = divisor - 1;; top += divisor, ++q) {
+        const std::uint64_t s = top < largest ? top : largest;
+        if (quotient(s) != q) {
+            FAIL() << s << " / " << divisor << " gives " << quotient(s);
+        }
+        if (s == largest) {
+            return;
+        }
+    }
+}
+
+TEST(ExactDivision, ByteAlignedReciprocalOfEveryPixelCount) {
+    for (std::uint32_t n = 2; n <= kMaxWindowPixels; ++n) {
+        const auto r = image::ByteAlignedReciprocalOf(n);
+        ASSERT_TRUE(r.shift == 32 || r.shift == 40) << n;
+        // A quotient below 256 also means that the bytes above it are 0.
+        ExpectExactUpTo(n, 255 * std::uint64_t{n},
+                        [&](std::uint64_t s) { return (s * r.multiplier) >> r.shift; });
+        if (::testing::Test::HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+TEST(ExactDivision, RowReciprocalOfEveryRowCount) {
+    for (std::uint32_t rows = 2; rows <= kMaxWindowRows; ++rows) {
+        const std::uint64_t m = image::RowReciprocal(rows);
+        ASSERT_LT(m, std::uint64_t{1} << 32);
+        ExpectExactUpTo(rows, 255 * std::uint64_t{kMaxWindowColumns} * rows,
+                        [&](std::uint64_t s) { return (s * m) >> 32; });
+        if (::testing::Test::HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+// Every value below its bound, not only the tops: the product has to stay within 32 bits.
+TEST(ExactDivision, ColumnReciprocalOfEveryColumnCountWithin32Bits) {
+    for (std::uint32_t c = 1; c <= kMaxWindowColumns; ++c) {
+        const std::uint64_t m = image::ColumnReciprocal(c);
+        for (std::uint64_t t = 0; t <= 255 * c; ++t) {
+            const std::uint64_t product = t * m;
+            if (product >> 32 != 0 || product >> image::kColumnShift != t / c) {
+                FAIL() << t << " / " << c << ": product " << product;
+            }
+        }
+    }
+}
+
+}  // namespace
