@@ -165,13 +165,15 @@ TEST_F(PictureImport, ErrorsOfThePicturePassOn) {
 
 TEST_F(PictureImport, PutsThePicturesTopRowFirst) {
     // 2 x 3 pixels: opaque colours that name their place, and one transparent pixel.
-    std::vector<std::uint8_t> bgra;
+    std::vector<std::uint8_t> bgra(2 * 3 * 4);
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 2; ++x) {
             const bool transparent = x == 1 && y == 2;
-            bgra.insert(bgra.end(),
-                        {static_cast<std::uint8_t>(x + 1), static_cast<std::uint8_t>(y + 1), 99,
-                         static_cast<std::uint8_t>(transparent ? 0 : 255)});
+            std::uint8_t* p = &bgra[(y * 2 + x) * 4];
+            p[0] = static_cast<std::uint8_t>(x + 1);
+            p[1] = static_cast<std::uint8_t>(y + 1);
+            p[2] = 99;
+            p[3] = transparent ? 0 : 255;
         }
     }
     const platform::StdPicture picture(
