@@ -44,8 +44,9 @@ format:
 	@scripts/check-format --fix
 
 # The whole test suite again, built with AddressSanitizer, LeakSanitizer and
-# UndefinedBehaviorSanitizer in a build folder of its own. Any finding fails the test that
-# made it; a leak is suppressed only inside a system library (tests/sanitize/lsan.supp).
+# UndefinedBehaviorSanitizer in a build folder of its own, with line numbers in the reports.
+# Any finding fails the test that made it; a leak is suppressed only inside a system library
+# (tests/sanitize/lsan.supp).
 SANITIZE_BUILD ?= build-sanitize
 SANITIZE_JOBS ?= $(shell n=$$(nproc); echo $$(( n < 8 ? n : 8 )))
 SANITIZER_ENV = \
@@ -56,7 +57,8 @@ SANITIZER_ENV = \
 .PHONY: test-sanitize
 test-sanitize:
 	@scripts/install-deps sanitize
-	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DQUORBLEND_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DQUORBLEND_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	@env $(SANITIZER_ENV) cmake --build $(SANITIZE_BUILD) -j $(SANITIZE_JOBS)
 	@cd $(SANITIZE_BUILD) && env $(SANITIZER_ENV) ctest --output-on-failure -j $(SANITIZE_JOBS)
 
@@ -68,7 +70,8 @@ FUZZ_SECONDS ?= 60
 .PHONY: fuzz
 fuzz:
 	@scripts/install-deps sanitize
-	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DQUORBLEND_FUZZ=ON \
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_COMPILER=clang++ -DQUORBLEND_FUZZ=ON \
 		-DQUORBLEND_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(SANITIZE_JOBS) --target load_and_blur_fuzzer
 	@scripts/run-fuzzer $(FUZZ_BUILD)/fuzz/load_and_blur_fuzzer $(FUZZ_BUILD) $(FUZZ_SECONDS)
