@@ -167,4 +167,13 @@ TEST_F(ProgramTest, AFileThatIsNoPictureIsReportedAndTheProgramGoesOn) {
     })) << "the window still blurs";
 }
 
+TEST_F(ProgramTest, ClosingTheWindowAfterABlurEndsTheProgramNormally) {
+    e2e::Click(InWindow(kBlurButton));
+    ASSERT_TRUE(e2e::WaitFor([&] { return e2e::WindowTitle(window_).endsWith("ms"); }));
+    e2e::CloseWindow(window_);
+    ASSERT_TRUE(program_.waitForFinished(30000)) << "the program did not end";
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program_.exitCode(), 0);
+}
+
 }  // namespace
