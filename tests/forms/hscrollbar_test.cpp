@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/forms/forms_test_support.h"
+#include "tests/support/scroll_bar_parts.h"
 
 namespace {
 
@@ -29,19 +30,7 @@ class HScrollBarTest : public testsupport::FormsTest {
         ShowAndActivate(&window_);
     }
 
-    QRect Part(QStyle::SubControl part) const {
-        QStyleOptionSlider option;
-        option.initFrom(bar_);
-        option.orientation = Qt::Horizontal;
-        option.state |= QStyle::State_Horizontal;
-        option.minimum = bar_->minimum();
-        option.maximum = bar_->maximum();
-        option.sliderPosition = bar_->sliderPosition();
-        option.sliderValue = bar_->value();
-        option.singleStep = bar_->singleStep();
-        option.pageStep = bar_->pageStep();
-        return bar_->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar_);
-    }
+    QRect Part(QStyle::SubControl part) const { return testsupport::ScrollBarPart(bar_, part); }
 
     void Click(QPoint at) {
         QTest::mousePress(bar_, Qt::LeftButton, {}, at);

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "forms/load_picture.h"
+#include "tests/support/scroll_bar_parts.h"
 #include "tests/window/window_test_support.h"
 
 namespace {
@@ -66,20 +67,7 @@ TEST_F(WindowTest, FocusStartsOnTheBlurButtonAndTabVisitsTheDesignsOrder) {
     }
 }
 
-// Where the scroll bar's arrows, trough and thumb are.
-QRect ScrollBarPart(forms::HScrollBar* bar, QStyle::SubControl part) {
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = Qt::Horizontal;
-    option.state |= QStyle::State_Horizontal;
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
-}
+using testsupport::ScrollBarPart;
 
 TEST_F(WindowTest, RadiusLabelFollowsArrowTroughAndKeys) {
     forms::HScrollBar* bar = Form().Radius;
