@@ -1,6 +1,7 @@
 #include "forms/persistent_image.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -11,31 +12,15 @@ namespace forms {
 void PersistentImage::Begin(QSize size, QRgb background) {
     const int width = std::max(1, size.width());
     const int height = std::max(1, size.height());
-
-    platform::BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(platform::BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = platform::BI_RGB;
-    void* bits = nullptr;
-    const platform::HBITMAP bitmap =
-        platform::CreateDIBSection(0, &info, platform::DIB_RGB_COLORS, &bits, 0, 0);
-    if (bitmap == 0) {
+    platform::MemoryBitmap bitmap(width, height, 32);
+    if (!bitmap.Created()) {
         throw platform::Error("无法为图片框创建 " + std::to_string(width) + " × " +
                               std::to_string(height) + " 像素的持久图像：内存不足");
     }
-    Release();
-    dc_ = platform::CreateCompatibleDC(0);
-    bitmap_ = bitmap;
-    stockBitmap_ = platform::SelectObject(dc_, bitmap_);
-    bits_ = static_cast<std::uint8_t*>(bits);
-    stride_ = 4 * width;
-    size_ = QSize(width, height);
+    bitmap_ = std::move(bitmap);
 
     const std::uint32_t pixel = background | 0xFF000000u;
-    auto* pixels = reinterpret_cast<std::uint32_t*>(bits_);
+    auto* pixels = reinterpret_cast<std::uint32_t*>(bitmap_.View().bits);
     std::fill(pixels, pixels + static_cast<std::size_t>(width) * height, pixel);
 }
 
@@ -44,44 +29,26 @@ void PersistentImage::Resize(QSize size, QRgb background) {
         Begin(size, background);
         return;
     }
-    if (QSize(std::max(1, size.width()), std::max(1, size.height())) == size_) {
+    const QSize old = Size();
+    if (QSize(std::max(1, size.width()), std::max(1, size.height())) == old) {
         return;
     }
     PersistentImage resized;
     resized.Begin(size, background);
-    platform::BitBlt(resized.dc_, 0, 0, size_.width(), size_.height(), dc_, 0, 0,
+    platform::BitBlt(resized.Hdc(), 0, 0, old.width(), old.height(), Hdc(), 0, 0,
                      platform::SRCCOPY);
-    Swap(resized);
-}
-
-void PersistentImage::Swap(PersistentImage& other) {
-    std::swap(dc_, other.dc_);
-    std::swap(bitmap_, other.bitmap_);
-    std::swap(stockBitmap_, other.stockBitmap_);
-    std::swap(bits_, other.bits_);
-    std::swap(stride_, other.stride_);
-    std::swap(size_, other.size_);
+    bitmap_ = std::move(resized.bitmap_);
 }
 
 void PersistentImage::Release() {
-    if (dc_ == 0) {
-        return;
-    }
-    platform::SelectObject(dc_, stockBitmap_);
-    platform::DeleteDC(dc_);
-    platform::DeleteObject(bitmap_);
-    dc_ = 0;
-    bitmap_ = 0;
-    stockBitmap_ = 0;
-    bits_ = nullptr;
-    stride_ = 0;
-    size_ = QSize();
+    bitmap_ = platform::MemoryBitmap();
 }
 
 void PersistentImage::MakeOpaque(QRect area) {
-    const QRect clipped = area.intersected(QRect(QPoint(0, 0), size_));
+    const platform::BitmapView& view = bitmap_.View();
+    const QRect clipped = area.intersected(QRect(0, 0, view.width, view.height));
     for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
-        std::uint8_t* pixel = bits_ + static_cast<std::ptrdiff_t>(y) * stride_ + 4 * clipped.left();
+        std::uint8_t* pixel = view.Row(y) + 4 * clipped.left();
         for (int x = 0; x < clipped.width(); ++x, pixel += 4) {
             pixel[3] = 0xFF;
         }
@@ -92,7 +59,8 @@ QImage PersistentImage::View() const {
     if (IsEmpty()) {
         return QImage();
     }
-    return QImage(bits_, size_.width(), size_.height(), stride_, QImage::Format_RGB32);
+    const platform::BitmapView& view = bitmap_.View();
+    return QImage(view.bits, view.width, view.height, view.stride, QImage::Format_RGB32);
 }
 
 }  // namespace forms

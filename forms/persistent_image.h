@@ -8,9 +8,8 @@
 #include <QRgb>
 #include <QSize>
 
-#include <cstdint>
-
 #include "platform/gdi.h"
+#include "platform/memory_bitmap.h"
 
 namespace forms {
 
@@ -19,7 +18,6 @@ class PersistentImage {
     PersistentImage() = default;
     PersistentImage(const PersistentImage&) = delete;
     PersistentImage& operator=(const PersistentImage&) = delete;
-    ~PersistentImage() { Release(); }
 
     // A new image of the given size (at least 1 x 1), every pixel `background`. Throws
     // platform::Error when the bitmap cannot be had.
@@ -29,9 +27,9 @@ class PersistentImage {
     // Gives the device context and the bitmap back. Harmless when there are none.
     void Release();
 
-    bool IsEmpty() const { return dc_ == 0; }
-    QSize Size() const { return size_; }
-    platform::HDC Hdc() const { return dc_; }
+    bool IsEmpty() const { return !bitmap_.Created(); }
+    QSize Size() const { return {bitmap_.View().width, bitmap_.View().height}; }
+    platform::HDC Hdc() const { return bitmap_.Dc(); }
     // The image's own bytes as a QImage (Format_RGB32), valid until the image changes size or
     // is released. Before painting from it, MakeOpaque() the part to be painted.
     QImage View() const;
@@ -41,14 +39,7 @@ class PersistentImage {
     void MakeOpaque(QRect area);
 
   private:
-    void Swap(PersistentImage& other);
-
-    platform::HDC dc_ = 0;
-    platform::HBITMAP bitmap_ = 0;
-    platform::HGDIOBJ stockBitmap_ = 0;
-    std::uint8_t* bits_ = nullptr;
-    int stride_ = 0;
-    QSize size_;
+    platform::MemoryBitmap bitmap_;
 };
 
 }  // namespace forms

@@ -11,6 +11,7 @@
 #include "image/cimage.h"
 #include "platform/error.h"
 #include "platform/gdi.h"
+#include "platform/memory_bitmap.h"
 
 namespace fuzzing {
 namespace {
@@ -27,49 +28,8 @@ std::int32_t RadiusFrom(std::span<const std::uint8_t> file, std::size_t fromEnd)
     return static_cast<std::int8_t>(file[file.size() - fromEnd]);
 }
 
-// A 32-bit top-down DIB section in a memory device context of its own, like a picture box's
-// persistent image.
-class Bitmap32 {
-  public:
-    Bitmap32(std::int32_t width, std::int32_t height) {
-        dc_ = platform::CreateCompatibleDC(0);
-        platform::BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(platform::BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = platform::BI_RGB;
-        void* bits = nullptr;
-        bitmap_ = platform::CreateDIBSection(dc_, &info, platform::DIB_RGB_COLORS, &bits, 0, 0);
-        if (bitmap_ != 0) {
-            old_ = platform::SelectObject(dc_, bitmap_);
-        }
-    }
-    Bitmap32(const Bitmap32&) = delete;
-    Bitmap32& operator=(const Bitmap32&) = delete;
-    ~Bitmap32() {
-        if (bitmap_ != 0) {
-            platform::SelectObject(dc_, old_);
-        }
-        platform::DeleteDC(dc_);
-        platform::DeleteObject(bitmap_);
-    }
-
-    bool Created() const { return bitmap_ != 0; }
-    platform::HDC Dc() const { return dc_; }
-
-  private:
-    platform::HDC dc_ = 0;
-    platform::HBITMAP bitmap_ = 0;
-    platform::HGDIOBJ old_ = 0;
-};
-
-bool CopyMatches(const Cimage& image, const Bitmap32& copy) {
-    platform::BitmapView view;
-    if (!platform::SelectedBitmap(copy.Dc(), view)) {
-        return false;
-    }
+bool CopyMatches(const Cimage& image, const platform::MemoryBitmap& copy) {
+    const platform::BitmapView& view = copy.View();
     const auto pixels = image.Pixels();
     for (int y = 0; y < image.Height(); ++y) {
         const std::uint8_t* from = pixels.data() + static_cast<std::size_t>(y) * image.Stride();
@@ -110,7 +70,8 @@ LoadAndBlurOutcome LoadAndBlur(std::span<const std::uint8_t> file, std::int64_t 
     std::int32_t radiusY = RadiusFrom(file, 2);
     image.Quorblend(radiusX, radiusY);
 
-    const Bitmap32 copy(image.Width(), image.Height());
+    // A 32-bit bitmap like a picture box's persistent image.
+    const platform::MemoryBitmap copy(image.Width(), image.Height(), 32);
     if (!copy.Created()) {
         Fail("no bitmap for the copy of a picture that the image buffer holds");
     }

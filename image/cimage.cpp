@@ -46,7 +46,6 @@ bool Cimage::CreateNewImage(std::int32_t Width, std::int32_t Height) {
     oldBitmap_ = platform::SelectObject(hdc_, handle_);
     height_ = Height;
     width_ = Width;
-    pixels_ = std::span<std::uint8_t>(dibBits_, static_cast<std::size_t>(stride_) * height_);
     return true;
 }
 
@@ -65,7 +64,6 @@ void Cimage::DisposeResource() {
     platform::SelectObject(hdc_, oldBitmap_);
     platform::DeleteDC(hdc_);
     platform::DeleteObject(handle_);
-    pixels_ = {};
     width_ = 0;
     height_ = 0;
     handle_ = 0;
@@ -77,7 +75,7 @@ void Cimage::DisposeResource() {
 bool Cimage::Quorblend(std::int32_t& RadiusX, std::int32_t& RadiusY) {
     RadiusX = std::clamp(RadiusX, image::kMinRadius, image::kMaxRadius);
     RadiusY = std::clamp(RadiusY, image::kMinRadius, image::kMaxRadius);
-    if (handle_ == 0 || width_ <= 0 || height_ <= 0) {
+    if (handle_ == 0) {
         return false;  // no picture to blur
     }
     // Every window reads the picture as it was when the call began (see image/box_blur.h).

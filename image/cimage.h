@@ -31,7 +31,9 @@ class Cimage {
 
     // The pixel memory, Stride() * Height() bytes, while a bitmap exists; empty otherwise.
     // It owns nothing: the memory belongs to the DIB section.
-    std::span<std::uint8_t> Pixels() const { return pixels_; }
+    std::span<std::uint8_t> Pixels() const {
+        return {dibBits_, static_cast<std::size_t>(stride_) * height_};
+    }
 
     // Releases any existing buffer and creates a new one of the given size. False, with
     // nothing changed, for a size that is not positive or whose row length or pixel memory
@@ -77,5 +79,4 @@ class Cimage {
     std::uint8_t* dibBits_ = nullptr;
     platform::HBITMAP handle_ = 0;
     platform::HGDIOBJ oldBitmap_ = 0;
-    std::span<std::uint8_t> pixels_;
 };

@@ -5,37 +5,15 @@
 #include <cstring>
 #include <limits>
 
+#include "tests/support/dib_surface.h"
+
 namespace {
 
 using platform::BitmapView;
 
-// A 32-bit destination bitmap in a memory device context, given back at the end of the test.
-struct Target {
-    platform::HDC dc = 0;
-    platform::HBITMAP bitmap = 0;
-    platform::HGDIOBJ old = 0;
-    BitmapView view;
-
-    Target(int width, int height) {
-        dc = platform::CreateCompatibleDC(0);
-        platform::BITMAPINFO info{};
-        info.bmiHeader.biSize = 40;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        bitmap = platform::CreateDIBSection(dc, &info, platform::DIB_RGB_COLORS, &bits, 0, 0);
-        old = platform::SelectObject(dc, bitmap);
-        platform::SelectedBitmap(dc, view);
-        std::memset(bits, 0xEE, static_cast<std::size_t>(view.stride) * height);
-    }
-    ~Target() {
-        platform::SelectObject(dc, old);
-        platform::DeleteDC(dc);
-        platform::DeleteObject(bitmap);
-    }
-    const std::uint8_t* At(int x, int y) const { return view.Row(y) + 4 * x; }
+// A 32-bit destination bitmap whose bytes all start as 0xEE.
+struct Target : testsupport::DibSurface {
+    Target(int width, int height) : DibSurface(width, height, 32, 0xEE) {}
 };
 
 // Gives every pixel of the buffer a value that names its position.
@@ -94,7 +72,7 @@ TEST(CimageCreate, PixelPositionFollowsTheLayout) {
     px[23] = 2;                     // green
     px[24] = 3;                     // red
     px[15] = px[16] = px[17] = 99;  // fill bytes of row 0: no pixel
-    ASSERT_TRUE(img.OutPut(out.dc));
+    ASSERT_TRUE(img.OutPut(out.Dc()));
     EXPECT_EQ(out.At(2, 1)[0], 1);
     EXPECT_EQ(out.At(2, 1)[1], 2);
     EXPECT_EQ(out.At(2, 1)[2], 3);
@@ -102,7 +80,7 @@ TEST(CimageCreate, PixelPositionFollowsTheLayout) {
         EXPECT_NE(out.At(x, 0)[0], 99) << "fill bytes are no pixel";
     }
     px[0] = 200;
-    ASSERT_TRUE(img.OutPut(out.dc));
+    ASSERT_TRUE(img.OutPut(out.Dc()));
     EXPECT_EQ(out.At(0, 0)[0], 200) << "byte 0 is the top-left pixel's blue";
 }
 
@@ -186,7 +164,7 @@ TEST(CimageCreate, BitmapThatCannotBeCreatedLeavesDcOnly) {
     EXPECT_EQ(img.Stride(), 300);
     EXPECT_TRUE(img.Pixels().empty());
     Target out(2, 2);
-    EXPECT_TRUE(img.OutPut(out.dc, 0, 0, 1, 1)) << "the context's stock bitmap is copied";
+    EXPECT_TRUE(img.OutPut(out.Dc(), 0, 0, 1, 1)) << "the context's stock bitmap is copied";
     std::int32_t r = 5;
     EXPECT_FALSE(img.Quorblend(r, r)) << "nothing to blur, and nothing written";
     img.DisposeResource();
@@ -198,7 +176,7 @@ TEST(CimageOutPut, DefaultsCopyTheWholeBufferToTheOrigin) {
     ASSERT_TRUE(img.CreateNewImage(4, 3));
     Number(img);
     Target out(6, 5);
-    ASSERT_TRUE(img.OutPut(out.dc));
+    ASSERT_TRUE(img.OutPut(out.Dc()));
     for (int y = 0; y < 5; ++y) {
         for (int x = 0; x < 6; ++x) {
             SCOPED_TRACE(testing::Message() << "(" << x << ", " << y << ")");
@@ -217,7 +195,7 @@ TEST(CimageOutPut, CopiesARectangleFromAnOffset) {
     ASSERT_TRUE(img.CreateNewImage(10, 10));
     Number(img);
     Target out(20, 30);
-    ASSERT_TRUE(img.OutPut(out.dc, 10, 20, 5, 6, 1, 2));
+    ASSERT_TRUE(img.OutPut(out.Dc(), 10, 20, 5, 6, 1, 2));
     for (int y = 0; y < 30; ++y) {
         for (int x = 0; x < 20; ++x) {
             const bool inside = x >= 10 && x < 15 && y >= 20 && y < 26;
@@ -231,14 +209,14 @@ TEST(CimageOutPut, CopiesARectangleFromAnOffset) {
 TEST(CimageOutPut, ReportsWhatBitBltReports) {
     Cimage img;
     Target out(4, 4);
-    EXPECT_FALSE(img.OutPut(out.dc)) << "an Empty buffer has no context";
+    EXPECT_FALSE(img.OutPut(out.Dc())) << "an Empty buffer has no context";
     ASSERT_TRUE(img.CreateNewImage(4, 4));
-    EXPECT_TRUE(img.OutPut(out.dc));
+    EXPECT_TRUE(img.OutPut(out.Dc()));
     EXPECT_FALSE(img.OutPut(0));
-    EXPECT_FALSE(img.OutPut(out.dc, 0, 0, 0, 0, 0, 0, 0x12345678)) << "unknown operation";
-    EXPECT_TRUE(img.OutPut(out.dc, 0, 0, -3, 2)) << "a negative width is passed on: empty";
+    EXPECT_FALSE(img.OutPut(out.Dc(), 0, 0, 0, 0, 0, 0, 0x12345678)) << "unknown operation";
+    EXPECT_TRUE(img.OutPut(out.Dc(), 0, 0, -3, 2)) << "a negative width is passed on: empty";
     Target fresh(4, 4);
-    EXPECT_TRUE(img.OutPut(fresh.dc, 0, 0, 0, 0, 0, 0, platform::SRCINVERT));
+    EXPECT_TRUE(img.OutPut(fresh.Dc(), 0, 0, 0, 0, 0, 0, platform::SRCINVERT));
     EXPECT_EQ(fresh.At(0, 0)[0], 0xEE) << "XOR with zeroed pixels keeps the destination";
 }
 

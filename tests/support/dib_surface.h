@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/gdi.h"
+#include "platform/memory_bitmap.h"
 
 namespace testsupport {
 
@@ -13,38 +14,21 @@ class DibSurface {
   public:
     // Rows top-down, or bottom-up when `bottomUp`; every byte starts as `fill`.
     DibSurface(int width, int height, int bitsPerPixel, std::uint8_t fill = 0,
-               bool bottomUp = false) {
-        dc_ = platform::CreateCompatibleDC(0);
-        platform::BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(platform::BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = bottomUp ? height : -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = static_cast<std::uint16_t>(bitsPerPixel);
-        info.bmiHeader.biCompression = platform::BI_RGB;
-        void* bits = nullptr;
-        bitmap_ = platform::CreateDIBSection(dc_, &info, platform::DIB_RGB_COLORS, &bits, 0, 0);
-        old_ = platform::SelectObject(dc_, bitmap_);
-        platform::SelectedBitmap(dc_, view_);
-        std::memset(bits, fill, static_cast<std::size_t>(view_.stride) * height);
-    }
-    DibSurface(const DibSurface&) = delete;
-    DibSurface& operator=(const DibSurface&) = delete;
-    ~DibSurface() {
-        platform::SelectObject(dc_, old_);
-        platform::DeleteDC(dc_);
-        platform::DeleteObject(bitmap_);
+               bool bottomUp = false)
+        : bitmap_(width, height, bitsPerPixel, bottomUp) {
+        std::memset(bitmap_.View().bits, fill,
+                    static_cast<std::size_t>(bitmap_.View().stride) * height);
     }
 
-    platform::HDC Dc() const { return dc_; }
+    platform::HDC Dc() const { return bitmap_.Dc(); }
     // The bytes of pixel (x, y), y counted from the top.
-    std::uint8_t* At(int x, int y) const { return view_.Row(y) + x * (view_.bitsPerPixel / 8); }
+    std::uint8_t* At(int x, int y) const {
+        const platform::BitmapView& view = bitmap_.View();
+        return view.Row(y) + x * (view.bitsPerPixel / 8);
+    }
 
   private:
-    platform::HDC dc_ = 0;
-    platform::HBITMAP bitmap_ = 0;
-    platform::HGDIOBJ old_ = 0;
-    platform::BitmapView view_;
+    platform::MemoryBitmap bitmap_;
 };
 
 }  // namespace testsupport

@@ -1,0 +1,42 @@
+#include "platform/memory_bitmap.h"
+
+#include <utility>
+
+namespace platform {
+
+MemoryBitmap::MemoryBitmap(int width, int height, int bitsPerPixel, bool bottomUp) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = bottomUp ? height : -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = static_cast<std::uint16_t>(bitsPerPixel);
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits, 0, 0);
+    if (bitmap == 0) {
+        return;
+    }
+    bitmap_ = bitmap;
+    dc_ = CreateCompatibleDC(0);
+    stockBitmap_ = SelectObject(dc_, bitmap_);
+    SelectedBitmap(dc_, view_);
+}
+
+MemoryBitmap::~MemoryBitmap() {
+    if (dc_ == 0) {
+        return;
+    }
+    SelectObject(dc_, stockBitmap_);
+    DeleteDC(dc_);
+    DeleteObject(bitmap_);
+}
+
+void MemoryBitmap::Swap(MemoryBitmap& other) noexcept {
+    std::swap(dc_, other.dc_);
+    std::swap(bitmap_, other.bitmap_);
+    std::swap(stockBitmap_, other.stockBitmap_);
+    std::swap(view_, other.view_);
+}
+
+}  // namespace platform
