@@ -1,4 +1,4 @@
-// The blur against its peers on the built-in photograph (1024 x 768), one thread throughout:
+// The blur against its peers on the built-in photograph (1024 x 768), one thread unless named:
 //
 //   Quorblend/<r>           Cimage::Quorblend with both radii r, the window's own path, with
 //                           all that it allocates and copies
@@ -6,6 +6,19 @@
 //   OpenCvBlur/<r>          cv::blur with the same window of 2r + 1 by 2r + 1
 //   Memcpy                  one copy of the picture's bytes
 //   Quorblend4096x3072/20   Cimage::Quorblend on the photograph scaled to 4096 x 3072
+//
+// and what a press of the window's button does with the photograph as a picture object:
+//
+//   Import                  Cimage::LoadPictureFromStdPicture, a new buffer drawn at 1 : 1
+//   OutPut32                Cimage::OutPut into a 32-bit bitmap of the picture's size, as into
+//                           the picture box's persistent image
+//   Press/20                import, Quorblend at radius 20 and OutPut32, as a press does
+//
+// and at 8192 x 8192, radius 20:
+//
+//   Quorblend8192x8192/20/<n>   the blur on n threads (image::BoxBlur24OnThreads); n = 1 is
+//                               Cimage::Quorblend, 0 every core
+//   OpenCvBlur8192x8192/20      cv::blur, one thread
 //
 // The blurs take the same time whatever the pixels hold, so each iteration blurs the result of
 // the one before rather than restoring the photograph.
@@ -22,7 +35,11 @@
 #include <vector>
 
 #include "image/box_blur.h"
+#include "image/box_blur_threads.h"
 #include "image/cimage.h"
+#include "platform/memory_bitmap.h"
+#include "platform/picture.h"
+#include "platform/screen_metrics.h"
 
 namespace {
 
@@ -72,6 +89,79 @@ void Quorblend4096x3072(benchmark::State& state) {
     BlurBuffer(state, 4096, 3072);
 }
 
+void Quorblend8192x8192(benchmark::State& state) {
+    Cimage img;
+    LoadInto(img, 8192, 8192);
+    const int radius = static_cast<int>(state.range(0));
+    const int threads = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        if (threads == 1) {
+            std::int32_t radiusX = radius;
+            std::int32_t radiusY = radius;
+            img.Quorblend(radiusX, radiusY);
+        } else {
+            image::BoxBlur24OnThreads(img.Pixels().data(), img.Width(), img.Height(), img.Stride(),
+                                      radius, radius, threads);
+        }
+        benchmark::DoNotOptimize(img.Pixels().data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["threads"] =
+        static_cast<double>(threads == 0 ? image::BlurThreadsOfThisProcessor() : threads);
+}
+
+// The photograph as the window holds it: an opaque picture object at 96 dots per inch.
+const platform::StdPicture& PhotoPicture() {
+    static const platform::StdPicture picture = [] {
+        const cv::Mat& photo = Photo();
+        cv::Mat bgra;
+        cv::cvtColor(photo, bgra, cv::COLOR_BGR2BGRA);
+        std::vector<std::uint8_t> bytes(bgra.datastart, bgra.dataend);
+        const auto himetric = [](int pixels) {
+            return static_cast<std::int32_t>(
+                platform::PixelsToHimetric(pixels, platform::TwipsPerPixelX()));
+        };
+        return platform::StdPicture(photo.cols, photo.rows, std::move(bytes), himetric(photo.cols),
+                                    himetric(photo.rows));
+    }();
+    return picture;
+}
+
+void Import(benchmark::State& state) {
+    Cimage img;
+    for (auto _ : state) {
+        img.LoadPictureFromStdPicture(&PhotoPicture());
+        benchmark::DoNotOptimize(img.Pixels().data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void OutPut32(benchmark::State& state) {
+    Cimage img;
+    img.LoadPictureFromStdPicture(&PhotoPicture());
+    const platform::MemoryBitmap shown(img.Width(), img.Height(), 32);
+    for (auto _ : state) {
+        img.OutPut(shown.Dc());
+        benchmark::DoNotOptimize(shown.View().bits);
+        benchmark::ClobberMemory();
+    }
+}
+
+void Press(benchmark::State& state) {
+    Cimage img;
+    const platform::MemoryBitmap shown(PhotoPicture().PixelWidth(), PhotoPicture().PixelHeight(),
+                                       32);
+    for (auto _ : state) {
+        img.LoadPictureFromStdPicture(&PhotoPicture());
+        std::int32_t radiusX = static_cast<std::int32_t>(state.range(0));
+        std::int32_t radiusY = radiusX;
+        img.Quorblend(radiusX, radiusY);
+        img.OutPut(shown.Dc());
+        benchmark::DoNotOptimize(shown.View().bits);
+        benchmark::ClobberMemory();
+    }
+}
+
 void ScalarBlur(benchmark::State& state) {
     Cimage img;
     LoadInto(img, Photo().cols, Photo().rows);
@@ -88,6 +178,19 @@ void ScalarBlur(benchmark::State& state) {
 void OpenCvBlur(benchmark::State& state) {
     cv::setNumThreads(1);
     const cv::Mat& source = Photo();
+    cv::Mat blurred(source.size(), source.type());
+    const int window = 2 * static_cast<int>(state.range(0)) + 1;
+    for (auto _ : state) {
+        cv::blur(source, blurred, cv::Size(window, window));
+        benchmark::DoNotOptimize(blurred.data);
+        benchmark::ClobberMemory();
+    }
+}
+
+void OpenCvBlur8192x8192(benchmark::State& state) {
+    cv::setNumThreads(1);
+    cv::Mat source;
+    cv::resize(Photo(), source, cv::Size(8192, 8192), 0, 0, cv::INTER_AREA);
     cv::Mat blurred(source.size(), source.type());
     const int window = 2 * static_cast<int>(state.range(0)) + 1;
     for (auto _ : state) {
@@ -114,6 +217,16 @@ BENCHMARK(ScalarBlur)->QUORBLEND_RADII;
 BENCHMARK(OpenCvBlur)->QUORBLEND_RADII;
 BENCHMARK(Memcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(Quorblend4096x3072)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(Import)->Unit(benchmark::kMillisecond);
+BENCHMARK(OutPut32)->Unit(benchmark::kMillisecond);
+BENCHMARK(Press)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(Quorblend8192x8192)
+    ->Args({20, 1})
+    ->Args({20, 2})
+    ->Args({20, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(OpenCvBlur8192x8192)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

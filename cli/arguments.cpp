@@ -14,6 +14,7 @@ const QString kRadiusX = QStringLiteral("--rx");
 const QString kRadiusY = QStringLiteral("--ry");
 const QString kQuality = QStringLiteral("--quality");
 const QString kRepeat = QStringLiteral("--repeat");
+const QString kThreads = QStringLiteral("--threads");
 
 [[noreturn]] void Refuse(const QString& why) {
     throw Failure{kUsage, why + QStringLiteral("。用 quorblend-cli --help 查看用法。")};
@@ -55,7 +56,7 @@ Arguments ParseArguments(const QStringList& arguments) {
         Refuse(QStringLiteral("缺少命令（blur 或 time）"));
     }
     const QString& command = arguments.front();
-    QStringList known = {kRadius, kRadiusX, kRadiusY};
+    QStringList known = {kRadius, kRadiusX, kRadiusY, kThreads};
     if (command == QLatin1String("blur")) {
         parsed.command = Command::Blur;
         known << kQuality;
@@ -99,6 +100,10 @@ Arguments ParseArguments(const QStringList& arguments) {
     }
     parsed.radiusX = options.value(kRadiusX, options.value(kRadius, kDefaultRadius));
     parsed.radiusY = options.value(kRadiusY, options.value(kRadius, kDefaultRadius));
+    parsed.threads = options.value(kThreads, 0);
+    if (options.contains(kThreads) && parsed.threads < 1) {
+        Refuse(QStringLiteral("--threads 至少为 1"));
+    }
 
     if (parsed.command == Command::Time) {
         if (pictures.size() != 1) {
@@ -138,13 +143,13 @@ QString HelpText() {
         "用与 Quorblend 窗口相同的盒式模糊处理图片文件。\n"
         "\n"
         "命令：\n"
-        "  blur 输入 输出 [--radius R | --rx RX --ry RY] [--quality Q]\n"
+        "  blur 输入 输出 [--radius R | --rx RX --ry RY] [--quality Q] [--threads N]\n"
         "      模糊一张图片并写入输出文件，打印模糊本身的用时（毫秒，三位小数）。\n"
         "      输入可以是窗口能打开的任何图片（BMP、JPEG、GIF、PNG 等）；\n"
         "      输出格式由扩展名决定：.bmp、.png、.jpg 或 .jpeg。\n"
         "      输入为 - 时从标准输入读取；输出为 - 时以 PNG 写到标准输出，用时改打印到标准错误。\n"
         "      例：quorblend-cli blur photo.jpg blurred.png --radius 30\n"
-        "  time 输入 [--radius R | --rx RX --ry RY] [--repeat N]\n"
+        "  time 输入 [--radius R | --rx RX --ry RY] [--repeat N] [--threads N]\n"
         "      每次都从未模糊的图片开始，模糊 N "
         "次，打印图片大小和单次模糊用时的最短、中位、最长值。\n"
         "      例：quorblend-cli time photo.jpg --repeat 50\n"
@@ -155,6 +160,8 @@ QString HelpText() {
         "  --ry RY      垂直半径（另一个方向默认 20）\n"
         "  --quality Q  JPEG 质量，0 到 100，默认 75\n"
         "  --repeat N   time 模糊的次数，默认 20\n"
+        "  --threads N  模糊所用的线程数，默认为处理器的线程数；1 即窗口所用的单线程模糊。\n"
+        "               较小的图片总在一个线程上模糊\n"
         "  --help       显示本说明\n"
         "\n"
         "退出状态：0 成功，2 命令行有误，3 输入无法读取，4 输出无法写入。\n");

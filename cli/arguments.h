@@ -25,6 +25,7 @@ struct Arguments {
     QByteArray format;              // of the output, from its name; blur only
     int quality = kDefaultQuality;  // JPEG only
     int repeat = kDefaultRepeat;    // time only
+    int threads = 0;                // for the blur; 0: as many as the processor runs
     // As given: the blur clamps them.
     std::int32_t radiusX = kDefaultRadius;
     std::int32_t radiusY = kDefaultRadius;

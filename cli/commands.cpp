@@ -11,6 +11,8 @@
 
 #include "cli/failure.h"
 #include "cli/picture_files.h"
+#include "image/box_blur.h"
+#include "image/box_blur_threads.h"
 #include "image/cimage.h"
 #include "platform/picture.h"
 
@@ -28,10 +30,18 @@ void Import(Cimage& image, const platform::StdPicture& picture) {
     }
 }
 
-// The blur alone, in milliseconds. The radii come back clamped.
-double TimedBlur(Cimage& image, std::int32_t& radiusX, std::int32_t& radiusY) {
+// The blur alone, in milliseconds: on one thread the window's Quorblend, on more the same blur
+// cut into bands. The radii come back clamped.
+double TimedBlur(Cimage& image, std::int32_t& radiusX, std::int32_t& radiusY, int threads) {
     const auto start = std::chrono::steady_clock::now();
-    image.Quorblend(radiusX, radiusY);
+    if (threads == 1) {
+        image.Quorblend(radiusX, radiusY);
+    } else {
+        radiusX = std::clamp(radiusX, image::kMinRadius, image::kMaxRadius);
+        radiusY = std::clamp(radiusY, image::kMinRadius, image::kMaxRadius);
+        image::BoxBlur24OnThreads(image.Pixels().data(), image.Width(), image.Height(),
+                                  image.Stride(), radiusX, radiusY, threads);
+    }
     const auto stop = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::milli>(stop - start).count();
 }
@@ -63,7 +73,7 @@ int Blur(const Arguments& arguments) {
     Import(image, *picture);
     std::int32_t radiusX = arguments.radiusX;
     std::int32_t radiusY = arguments.radiusY;
-    const double milliseconds = TimedBlur(image, radiusX, radiusY);
+    const double milliseconds = TimedBlur(image, radiusX, radiusY, arguments.threads);
     WriteImage(View(image), arguments.output, arguments.format, arguments.quality);
 
     // Standard output may be carrying the picture.
@@ -80,7 +90,7 @@ int Time(const Arguments& arguments) {
     std::vector<double> times;
     for (int i = 0; i < arguments.repeat; ++i) {
         Import(image, *picture);
-        times.push_back(TimedBlur(image, radiusX, radiusY));
+        times.push_back(TimedBlur(image, radiusX, radiusY, arguments.threads));
     }
 
     std::sort(times.begin(), times.end());

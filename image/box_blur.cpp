@@ -136,13 +136,18 @@ namespace image::HWY_NAMESPACE {
 #if HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE
 
 // One lane is no vector, and vectors of unknown length do not fit the fixed shuffles below:
-// these blur with the scalar form, in place through a copy.
-void BoxBlur24Simd(std::uint8_t* pixels, int width, int height, int stride, int radiusX,
-                   int radiusY) {
+// these blur the whole picture with the scalar form, in place through a copy, and take no
+// bands.
+void BoxBlur24BandSimd(std::uint8_t* pixels, int width, int height, int stride, int radiusX,
+                       int radiusY, const BandEdges& /*band*/) {
     const std::size_t bytes = static_cast<std::size_t>(stride) * height;
     const auto source = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
     std::memcpy(source.get(), pixels, bytes);
     BoxBlur24Scalar(source.get(), pixels, width, height, stride, radiusX, radiusY);
+}
+
+bool CutsIntoBands() {
+    return false;
 }
 
 #else
@@ -309,6 +314,61 @@ struct RowToBlur {
     RowDivisors divisors;
 };
 
+// Four lanes make a step, and three lanes (blue, green, red) a pixel: lane l holds channel
+// l mod 3, and the channels of a step's lanes repeat every kPhases steps.
+constexpr std::ptrdiff_t kStepLanes = 4;
+constexpr std::ptrdiff_t kChannels = 3;
+constexpr int kPhases = 3;
+// Steps of the priming sum loaded at once: two per load of LoadColumns, three loads, so that
+// each block of them starts at the same phase.
+constexpr int kPrimingSteps = 2 * kPhases;
+constexpr std::ptrdiff_t kPrimingLanes = kPrimingSteps * kStepLanes;
+
+// The window sums of the pixel left of the picture, for both rows: the sum of each channel over
+// the first min(radiusX, width) columns, which the window of pixel -1 reaches, in each lane of
+// that channel, laid out for the carry of the first step. Whole blocks of kPrimingLanes are
+// summed with vectors, one sum per phase (step k of a block holds channel (4k + j) mod 3 in
+// lane j); the rest lane by lane.
+HWY_INLINE void PrimeCarry(const RowToBlur (&pair)[2], std::ptrdiff_t width, std::ptrdiff_t radiusX,
+                           V32 (&carry)[kPairVectors]) {
+    const D32 d;
+    const std::ptrdiff_t primed = kChannels * std::min(radiusX, width);
+    V32 byPhase[kPhases][kPairVectors];
+    for (auto& phase : byPhase) {
+        ForEachIndex<kPairVectors>([&](auto p) { phase[p] = hn::Zero(d); });
+    }
+    std::ptrdiff_t summed = 0;
+    for (; summed + kPrimingLanes <= primed; summed += kPrimingLanes) {
+        for (int k = 0; k < kPrimingSteps; k += 2) {
+            Pair first, second;
+            LoadColumns(pair[0].col, pair[1].col, summed + kStepLanes * k, first, second);
+            ForEachIndex<kPairVectors>([&](auto p) {
+                byPhase[k % kPhases][p] = hn::Add(byPhase[k % kPhases][p], first.v[p]);
+                byPhase[(k + 1) % kPhases][p] = hn::Add(byPhase[(k + 1) % kPhases][p], second.v[p]);
+            });
+        }
+    }
+    alignas(32) std::uint32_t initial[2 * kStepLanes];
+    for (int r = 0; r < 2; ++r) {
+        std::uint32_t before[kChannels] = {0, 0, 0};
+        for (int k = 0; k < kPhases; ++k) {
+            alignas(32) std::uint32_t phase[2 * kStepLanes];
+            ForEachIndex<kPairVectors>(
+                [&](auto p) { hn::Store(byPhase[k][p], d, phase + p * hn::Lanes(d)); });
+            for (int j = 0; j < kStepLanes; ++j) {
+                before[(kStepLanes * k + j) % kChannels] += phase[kStepLanes * r + j];
+            }
+        }
+        for (std::ptrdiff_t l = summed; l < primed; ++l) {
+            before[l % kChannels] += pair[r].col[l];
+        }
+        for (int j = 0; j < kStepLanes; ++j) {
+            initial[kStepLanes * r + j] = before[j % kChannels];
+        }
+    }
+    LoadPair(d, initial, carry);
+}
+
 // The horizontal pass of two rows. Each `col` has zeros for 3 * radiusX + 3 lanes before the
 // picture and 3 * radiusX + kReadAhead lanes after it. `aboveOne`: every vertical window holds
 // more than one row, as in any picture of more than one row.
@@ -322,45 +382,8 @@ void BlurRowPair(const RowToBlur (&pair)[2], std::ptrdiff_t width, std::ptrdiff_
     const std::uint16_t* const upper = pair[0].col;
     const std::uint16_t* const lower = pair[1].col;
 
-    // The window sums of the pixel left of the picture, which reach r - 1 columns into it:
-    // six steps at a time (step k of them holds channel (4k + j) mod 3 in lane j), then lane by
-    // lane.
-    const std::ptrdiff_t primed = 3 * std::min(radiusX, width);
-    V32 byPhase[3][kPairVectors];
-    for (auto& phase : byPhase) {
-        ForEachIndex<kPairVectors>([&](auto p) { phase[p] = hn::Zero(d); });
-    }
-    std::ptrdiff_t summed = 0;
-    for (; summed + 24 <= primed; summed += 24) {
-        for (int k = 0; k < 6; k += 2) {
-            Pair first, second;
-            LoadColumns(upper, lower, summed + 4 * k, first, second);
-            ForEachIndex<kPairVectors>([&](auto p) {
-                byPhase[k % 3][p] = hn::Add(byPhase[k % 3][p], first.v[p]);
-                byPhase[(k + 1) % 3][p] = hn::Add(byPhase[(k + 1) % 3][p], second.v[p]);
-            });
-        }
-    }
-    alignas(32) std::uint32_t initial[8];
-    for (int r = 0; r < 2; ++r) {
-        std::uint32_t before[3] = {0, 0, 0};
-        for (int k = 0; k < 3; ++k) {
-            alignas(32) std::uint32_t phase[8];
-            ForEachIndex<kPairVectors>(
-                [&](auto p) { hn::Store(byPhase[k][p], d, phase + p * hn::Lanes(d)); });
-            for (int j = 0; j < 4; ++j) {
-                before[(4 * k + j) % 3] += phase[4 * r + j];
-            }
-        }
-        for (std::ptrdiff_t l = summed; l < primed; ++l) {
-            before[l % 3] += pair[r].col[l];
-        }
-        for (int j = 0; j < 4; ++j) {
-            initial[4 * r + j] = before[j % 3];
-        }
-    }
     V32 carry[kPairVectors];
-    LoadPair(d, initial, carry);
+    PrimeCarry(pair, width, radiusX, carry);
 
     const Reciprocal& wholeUpper = pair[0].divisors.whole;
     const Reciprocal& wholeLower = pair[1].divisors.whole;
@@ -471,8 +494,8 @@ void BlurRowPair(const RowToBlur (&pair)[2], std::ptrdiff_t width, std::ptrdiff_
     steps(at, lanes, cutBytes);
 }
 
-void BoxBlur24Simd(std::uint8_t* pixels, int width, int height, int stride, int radiusX,
-                   int radiusY) {
+void BoxBlur24BandSimd(std::uint8_t* pixels, int width, int height, int stride, int radiusX,
+                       int radiusY, const BandEdges& band) {
     const std::ptrdiff_t lanes = 3 * std::ptrdiff_t{width};
     const std::ptrdiff_t before = 3 * std::ptrdiff_t{radiusX} + 3;
     const std::ptrdiff_t length =
@@ -486,8 +509,11 @@ void BoxBlur24Simd(std::uint8_t* pixels, int width, int height, int stride, int 
     std::uint16_t* const colA = columns.get() + before;
     std::uint16_t* const colB = inPairs ? colA + length : colA;
 
-    // The source rows that have been overwritten but have yet to leave a window.
-    const int ringRows = height >= radiusY + 2 ? radiusY + 1 : 0;
+    const int first = band.first;
+    const int last = band.last;
+    const int aboveFirst = std::max(0, first - radiusY);
+    // The band's own source rows that have been overwritten but have yet to leave a window.
+    const int ringRows = last - first >= radiusY + 2 ? radiusY + 1 : 0;
     const auto ring = std::make_unique_for_overwrite<std::uint8_t[]>(
         static_cast<std::size_t>(ringRows) * static_cast<std::size_t>(lanes));
     auto row = [&](int r) { return pixels + static_cast<std::ptrdiff_t>(r) * stride; };
@@ -499,8 +525,25 @@ void BoxBlur24Simd(std::uint8_t* pixels, int width, int height, int stride, int 
             std::memcpy(saved(y), row(y), static_cast<std::size_t>(lanes));
         }
     };
-    auto entering = [&](int y) { return y + radiusY < height ? row(y + radiusY) : nullptr; };
-    auto leaving = [&](int y) { return y - radiusY - 1 >= 0 ? saved(y - radiusY - 1) : nullptr; };
+    // Source row r before the band has overwritten it: its own rows still in place, those
+    // beyond it from the copies of its edges.
+    auto unread = [&](int r) -> const std::uint8_t* {
+        if (r < first) {
+            return band.above + static_cast<std::ptrdiff_t>(r - aboveFirst) * lanes;
+        }
+        if (r >= last) {
+            return band.below + static_cast<std::ptrdiff_t>(r - last) * lanes;
+        }
+        return row(r);
+    };
+    auto entering = [&](int y) { return y + radiusY < height ? unread(y + radiusY) : nullptr; };
+    auto leaving = [&](int y) -> const std::uint8_t* {
+        const int r = y - radiusY - 1;
+        if (r < 0) {
+            return nullptr;
+        }
+        return r < first ? unread(r) : saved(r);
+    };
     // Carries the column sums of row y - 1, in `from`, down to row y, in `to`.
     auto stepDown = [&](int y, const std::uint16_t* from, std::uint16_t* to) {
         UpdateColumns(from, to, entering(y), leaving(y), lanes);
@@ -519,12 +562,12 @@ void BoxBlur24Simd(std::uint8_t* pixels, int width, int height, int stride, int 
         return lastDivisors;
     };
 
-    for (int r = 0; r <= radiusY && r < height; ++r) {
-        UpdateColumns(colA, colA, row(r), nullptr, lanes);
+    for (int r = aboveFirst; r <= first + radiusY && r < height; ++r) {
+        UpdateColumns(colA, colA, unread(r), nullptr, lanes);
     }
-    for (int y = 0; y < height; y += inPairs ? 2 : 1) {
-        const bool both = inPairs && y + 1 < height;
-        if (y > 0) {
+    for (int y = first; y < last; y += inPairs ? 2 : 1) {
+        const bool both = inPairs && y + 1 < last;
+        if (y > first) {
             stepDown(y, colB, colA);
         }
         if (both) {
@@ -542,6 +585,10 @@ void BoxBlur24Simd(std::uint8_t* pixels, int width, int height, int stride, int 
     }
 }
 
+bool CutsIntoBands() {
+    return true;
+}
+
 #endif  // HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE
 
 std::int64_t ChosenTarget() {
@@ -554,11 +601,21 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace image {
 
-HWY_EXPORT(BoxBlur24Simd);
+HWY_EXPORT(BoxBlur24BandSimd);
+HWY_EXPORT(CutsIntoBands);
 HWY_EXPORT(ChosenTarget);
 
 void BoxBlur24(std::uint8_t* pixels, int width, int height, int stride, int radiusX, int radiusY) {
-    HWY_DYNAMIC_DISPATCH(BoxBlur24Simd)(pixels, width, height, stride, radiusX, radiusY);
+    BoxBlur24Band(pixels, width, height, stride, radiusX, radiusY, BandEdges{0, height});
+}
+
+void BoxBlur24Band(std::uint8_t* pixels, int width, int height, int stride, int radiusX,
+                   int radiusY, const BandEdges& band) {
+    HWY_DYNAMIC_DISPATCH(BoxBlur24BandSimd)(pixels, width, height, stride, radiusX, radiusY, band);
+}
+
+bool BoxBlur24CutsIntoBands() {
+    return HWY_DYNAMIC_DISPATCH(CutsIntoBands)();
 }
 
 std::int64_t BoxBlur24Target() {

@@ -21,6 +21,25 @@ inline constexpr int kMaxRadius = 100;
 // of the picture.
 void BoxBlur24(std::uint8_t* pixels, int width, int height, int stride, int radiusX, int radiusY);
 
+// One band of rows of the fast form, for blurs that cut a picture into bands and blur them at
+// the same time: rows first..last - 1 of the picture come out as BoxBlur24 gives them, and no
+// other row of `pixels` is read or written. The source rows the band's windows reach beyond it
+// are read from copies taken before any band began: `above` holds rows
+// max(0, first - radiusY)..first - 1 and `below` rows last..min(height, last + radiusY) - 1,
+// 3 * width bytes a row, without fill. A band of all rows needs neither.
+struct BandEdges {
+    int first = 0;
+    int last = 0;
+    const std::uint8_t* above = nullptr;
+    const std::uint8_t* below = nullptr;
+};
+void BoxBlur24Band(std::uint8_t* pixels, int width, int height, int stride, int radiusX,
+                   int radiusY, const BandEdges& band);
+
+// False on a processor where the fast form falls back to the scalar one, which blurs the whole
+// picture at once whatever band it is given.
+bool BoxBlur24CutsIntoBands();
+
 // The straightforward scalar form: column sums carried down the picture, the window sum built
 // anew at the start of every row, from `src` into `dst`, which must not overlap. Kept as the
 // reference the fast form is measured against.

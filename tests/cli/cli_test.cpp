@@ -214,6 +214,29 @@ TEST_F(CliTest, RadiiAreTakenAsGivenAndClampedByTheBlur) {
     }
 }
 
+// A picture large enough to be cut into bands gives the window's bytes on any number of
+// threads, as a small one does.
+TEST_F(CliTest, AnyNumberOfThreadsGivesTheWindowsBlur) {
+    const QString large = Path("large.png");
+    ASSERT_TRUE(Noise(1100, 700, false, 4).save(large));
+    for (const QString& picture : {large, noise_}) {
+        const Bgr expected = WindowBlur(picture, 20, 7);
+        for (const QStringList& threads :
+             {QStringList{}, {"--threads", "1"}, {"--threads", "2"}, {"--threads=5"}}) {
+            SCOPED_TRACE(picture.toStdString() + " " + threads.join(' ').toStdString());
+            const QString out = Out("blurred.bmp");
+            QFile::remove(out);
+            const Result result =
+                Cli(QStringList{"blur", picture, out, "--rx", "20", "--ry", "7"} + threads);
+            ASSERT_EQ(result.status, 0) << result.err.toStdString();
+            EXPECT_TRUE(IsTimeLine(result.out)) << result.out.toStdString();
+            EXPECT_EQ(Difference(expected, BgrOf(QImage(out))), "none");
+        }
+    }
+    const Result timed = Cli({"time", large, "--threads", "3", "--repeat", "2"});
+    ASSERT_EQ(timed.status, 0) << timed.err.toStdString();
+}
+
 TEST_F(CliTest, JpegOutputFollowsTheQuality) {
     const Result low = Cli({"blur", noise_, Out("low.jpg"), "--quality", "5"});
     const Result high = Cli({"blur", noise_, Out("high.jpeg"), "--quality=95"});
@@ -283,6 +306,8 @@ TEST_F(CliTest, EachFailureGivesOneLineItsStatusAndNoOutputFile) {
         {{"blur", noise_, out, "--quality", "50"}, 2, "JPEG"},
         {{"blur", noise_, Out("blurred.jpg"), "--quality", "101"}, 2, "0 到 100"},
         {{"time", noise_, "--repeat", "0"}, 2, "--repeat"},
+        {{"blur", noise_, out, "--threads", "0"}, 2, "--threads"},
+        {{"time", noise_, "--threads=-2"}, 2, "--threads"},
         {{"blur", Path("missing.png"), out}, 3, "文件不存在"},
         {{"blur", notes, out}, 3, "没有可识别的图片"},
         {{"blur", huge, out}, 3, "图片太大"},

@@ -2,10 +2,12 @@
 // the scalar form, at sizes around the vector widths where the lanes, the row ends and the cut
 // windows at the edges meet.
 #include "image/box_blur.h"
+#include "image/box_blur_threads.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -38,13 +40,18 @@ Picture RandomPicture(std::mt19937& rng, int width, int height, int low = 0, int
 
 // Blurs a copy of the picture in place with the fast form, or from the picture into the copy
 // with the scalar form.
-enum class Form { kFast, kScalar };
+// kBands: the fast form cut into `bands` bands on as many threads.
+enum class Form { kFast, kScalar, kBands };
 
-std::vector<std::uint8_t> Blur(Form form, const Picture& p, int radiusX, int radiusY) {
+std::vector<std::uint8_t> Blur(Form form, const Picture& p, int radiusX, int radiusY,
+                               int bands = 1) {
     std::vector<std::uint8_t> out(p.bytes);
     out.resize(p.bytes.size() + kGuardBytes, kGuard);
     if (form == Form::kFast) {
         image::BoxBlur24(out.data(), p.width, p.height, p.stride, radiusX, radiusY);
+    } else if (form == Form::kBands) {
+        image::BoxBlur24InBands(out.data(), p.width, p.height, p.stride, radiusX, radiusY, bands,
+                                bands);
     } else {
         image::BoxBlur24Scalar(p.bytes.data(), out.data(), p.width, p.height, p.stride, radiusX,
                                radiusY);
@@ -128,6 +135,44 @@ TEST_P(BoxBlur24OnEachTarget, SumsNearTheirLargest) {
     EXPECT_EQ(Blur(Form::kFast, bright, 100, 100), Blur(Form::kScalar, bright, 100, 100));
     const Picture white = RandomPicture(rng, 205, 203, 255, 255);
     EXPECT_EQ(Blur(Form::kFast, white, 100, 100), white.bytes);
+}
+
+// Bands of one row up to more bands than rows, with radii below, at and beyond a band's height,
+// so that a band's windows reach across one neighbour or several, and pictures of one row.
+TEST_P(BoxBlur24OnEachTarget, BandsGiveTheOneThreadBytes) {
+    struct Case {
+        int width, height, radiusX, radiusY;
+    };
+    const Case cases[] = {
+        {37, 1, 5, 1},  {64, 1, 100, 100}, {33, 2, 1, 1},     {50, 7, 3, 2}, {21, 13, 2, 1},
+        {70, 24, 9, 5}, {17, 30, 1, 100},  {129, 41, 20, 20}, {8, 64, 3, 7}, {300, 9, 100, 4},
+    };
+    std::mt19937 rng(9);
+    for (const Case c : cases) {
+        const Picture p = RandomPicture(rng, c.width, c.height);
+        const auto expected = Blur(Form::kFast, p, c.radiusX, c.radiusY);
+        for (int bands = 1; bands <= c.height + 2; ++bands) {
+            ASSERT_EQ(Blur(Form::kBands, p, c.radiusX, c.radiusY, bands), expected)
+                << c.width << " x " << c.height << ", radii " << c.radiusX << ", " << c.radiusY
+                << ", " << bands << " bands";
+        }
+    }
+}
+
+// The blur on every core cuts a large picture into bands and leaves a small one whole; either
+// way its bytes are those of one thread.
+TEST_P(BoxBlur24OnEachTarget, OnThreadsGivesTheOneThreadBytes) {
+    std::mt19937 rng(10);
+    for (const auto [width, height, radius] :
+         {std::array{40, 30, 3}, std::array{1024, 700, 20}, std::array{700, 1200, 100}}) {
+        const Picture p = RandomPicture(rng, width, height);
+        std::vector<std::uint8_t> out(p.bytes);
+        image::BoxBlur24OnThreads(out.data(), width, height, p.stride, radius, radius, 4);
+        ASSERT_EQ(out, Blur(Form::kFast, p, radius, radius)) << width << " x " << height;
+    }
+    EXPECT_EQ(image::BlurBandsFor(40, 30, 3, 4), 1);
+    EXPECT_EQ(image::BlurBandsFor(1024, 700, 20, 1), 1);
+    EXPECT_EQ(image::BlurBandsFor(1024, 700, 20, 4), image::BoxBlur24CutsIntoBands() ? 2 : 1);
 }
 
 QUORBLEND_ON_EACH_SIMD_TARGET(BoxBlur24OnEachTarget);

@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "image/box_blur_threads.h"
 #include "image/cimage.h"
 #include "tests/support/reference_blur.h"
 #include "tests/support/simd_targets.h"
@@ -241,6 +242,14 @@ TEST_P(QuorblendProperty, MatchesTheDirectMeanOnRandomPictures) {
         const auto expected = testsupport::ReferenceBlur(bytes, w, h, img.Stride(), x, y);
         ASSERT_EQ(Bytes(img), expected)
             << "round " << round << ": " << w << " x " << h << ", radii " << rx << ", " << ry;
+
+        // The same picture cut into 1 to h + 2 bands, on as many threads.
+        const int bands = 1 + round % (h + 2);
+        Load(img, bytes);
+        image::BoxBlur24InBands(img.Pixels().data(), w, h, img.Stride(), x, y, bands, bands);
+        ASSERT_EQ(Bytes(img), expected)
+            << "round " << round << ": " << w << " x " << h << ", radii " << rx << ", " << ry
+            << ", " << bands << " bands";
     }
 }
 
