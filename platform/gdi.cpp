@@ -1,5 +1,7 @@
 #include "platform/gdi.h"
 
+#include "platform/pixel_rows.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -110,25 +112,6 @@ void WritePixel(const BitmapView& v, std::uint8_t* row, int x, const Pixel& px) 
     }
 }
 
-// The copies the picture box's persistent image and the image buffer make between them: the
-// same as the general loop below with SRCCOPY, without the detour through Pixel.
-void CopyRow24To32(const std::uint8_t* src, std::uint8_t* dst, int width) {
-    for (int i = 0; i < width; ++i, src += 3, dst += 4) {
-        dst[0] = src[0];
-        dst[1] = src[1];
-        dst[2] = src[2];
-        dst[3] = 0;
-    }
-}
-
-void CopyRow32To24(const std::uint8_t* src, std::uint8_t* dst, int width) {
-    for (int i = 0; i < width; ++i, src += 4, dst += 3) {
-        dst[0] = src[0];
-        dst[1] = src[1];
-        dst[2] = src[2];
-    }
-}
-
 using RopFn = std::uint8_t (*)(std::uint8_t s, std::uint8_t d);
 
 RopFn RopFunction(std::uint32_t rop) {
@@ -158,6 +141,83 @@ RopFn RopFunction(std::uint32_t rop) {
             return [](std::uint8_t, std::uint8_t) { return std::uint8_t{0xFF}; };
         default:
             return nullptr;
+    }
+}
+
+// The rectangles of a BitBlt: destination at (dx, dy), source at (sx, sy), in 64 bits so that
+// no coordinate can overflow.
+struct Blit {
+    std::int64_t dx, dy, sx, sy, width, height;
+};
+
+// Cuts `extent` so that [start, start + extent) lies in [0, limit), moving `other`, the same
+// edge on the other side, along with `start`.
+void ClipAxis(std::int64_t& start, std::int64_t& other, std::int64_t& extent, std::int64_t limit) {
+    if (start < 0) {
+        extent += start;
+        other -= start;
+        start = 0;
+    }
+    if (start + extent > limit) {
+        extent = limit - start;
+    }
+}
+
+// Both rectangles clipped to their bitmaps together: to the destination's, then to the
+// source's when there is one.
+Blit Clipped(Blit b, const BitmapView& d, const BitmapView* s) {
+    ClipAxis(b.dx, b.sx, b.width, d.width);
+    ClipAxis(b.dy, b.sy, b.height, d.height);
+    if (s != nullptr) {
+        ClipAxis(b.sx, b.dx, b.width, s->width);
+        ClipAxis(b.sy, b.dy, b.height, s->height);
+    }
+    return b;
+}
+
+constexpr int kBitsPerByte = 8;
+
+// The bytes of a row before pixel x of a 24- or 32-bit bitmap.
+std::ptrdiff_t BytesBefore(const BitmapView& v, std::int64_t x) {
+    return static_cast<std::ptrdiff_t>(x) * (v.bitsPerPixel / kBitsPerByte);
+}
+
+// The SRCCOPY rows the image buffer and the picture box's persistent image copy between them,
+// without the detour through Pixel: the same bytes as CombineRow. memmove between bitmaps of
+// one format, as a copy within one bitmap may overlap; bitmaps of two formats are two bitmaps.
+using RowCopy = void (*)(const std::uint8_t* src, std::uint8_t* dst, int pixels);
+
+void MoveRow24(const std::uint8_t* src, std::uint8_t* dst, int pixels) {
+    std::memmove(dst, src, 3 * static_cast<std::size_t>(pixels));
+}
+
+void MoveRow32(const std::uint8_t* src, std::uint8_t* dst, int pixels) {
+    std::memmove(dst, src, 4 * static_cast<std::size_t>(pixels));
+}
+
+RowCopy RowCopyFor(const BitmapView& s, const BitmapView& d) {
+    if (s.bitsPerPixel == 24) {
+        return d.bitsPerPixel == 24 ? MoveRow24 : d.bitsPerPixel == 32 ? CopyRow24To32 : nullptr;
+    }
+    if (s.bitsPerPixel == 32) {
+        return d.bitsPerPixel == 32 ? MoveRow32 : d.bitsPerPixel == 24 ? CopyRow32To24 : nullptr;
+    }
+    return nullptr;
+}
+
+// One row pixel by pixel through the raster operation, from the far end when `backwards`.
+// `srow` is null for an operation that does not read the source.
+void CombineRow(RopFn op, const BitmapView& s, const std::uint8_t* srow, int sx,
+                const BitmapView& d, std::uint8_t* drow, int dx, int width, bool backwards) {
+    for (int k = 0; k < width; ++k) {
+        const int i = backwards ? width - 1 - k : k;
+        const Pixel dp = ReadPixel(d, drow, dx + i);
+        const Pixel sp = srow != nullptr ? ReadPixel(s, srow, sx + i) : Pixel{{0, 0, 0, 0}};
+        Pixel out;
+        for (int c = 0; c < 4; ++c) {
+            out.b[c] = op(sp.b[c], dp.b[c]);
+        }
+        WritePixel(d, drow, dx + i, out);
     }
 }
 
@@ -294,63 +354,26 @@ bool BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, std:
     if (cx <= 0 || cy <= 0) {
         return true;
     }
-    // Clip in 64 bits so that no coordinate can overflow.
-    std::int64_t dx0 = x, dy0 = y, sx0 = sx, sy0 = sy, w = cx, h = cy;
-    auto clip = [](std::int64_t& start, std::int64_t& other, std::int64_t& extent,
-                   std::int64_t limit) {
-        if (start < 0) {
-            extent += start;
-            other -= start;
-            start = 0;
-        }
-        if (start + extent > limit) {
-            extent = limit - start;
-        }
-    };
-    clip(dx0, sx0, w, d.width);
-    clip(dy0, sy0, h, d.height);
-    if (readsSource) {
-        clip(sx0, dx0, w, s.width);
-        clip(sy0, dy0, h, s.height);
-    }
-    if (w <= 0 || h <= 0) {
+    const Blit blit = Clipped({x, y, sx, sy, cx, cy}, d, readsSource ? &s : nullptr);
+    if (blit.width <= 0 || blit.height <= 0) {
         return true;
     }
-    const int width = static_cast<int>(w);
     // Within one bitmap the copy runs from the far end when the destination lies beyond the
     // source, so that no source pixel is overwritten before it is read.
     const bool sameBitmap = readsSource && s.bits == d.bits;
-    const bool rowsBackwards = sameBitmap && dy0 > sy0;
-    const bool pixelsBackwards = sameBitmap && dx0 > sx0;
-    for (std::int64_t step = 0; step < h; ++step) {
-        const std::int64_t row = rowsBackwards ? h - 1 - step : step;
-        std::uint8_t* drow = d.Row(static_cast<int>(dy0 + row));
-        if (rop == SRCCOPY && s.bitsPerPixel == d.bitsPerPixel && d.bitsPerPixel != 1) {
-            const int bytes = d.bitsPerPixel / 8;
-            std::memmove(drow + bytes * dx0, s.Row(static_cast<int>(sy0 + row)) + bytes * sx0,
-                         static_cast<std::size_t>(bytes) * width);
-            continue;
-        }
-        const std::uint8_t* srow = readsSource ? s.Row(static_cast<int>(sy0 + row)) : nullptr;
-        if (rop == SRCCOPY && s.bitsPerPixel == 24 && d.bitsPerPixel == 32) {
-            CopyRow24To32(srow + 3 * sx0, drow + 4 * dx0, width);
-            continue;
-        }
-        if (rop == SRCCOPY && s.bitsPerPixel == 32 && d.bitsPerPixel == 24) {
-            CopyRow32To24(srow + 4 * sx0, drow + 3 * dx0, width);
-            continue;
-        }
-        for (int k = 0; k < width; ++k) {
-            const int i = pixelsBackwards ? width - 1 - k : k;
-            const int dxi = static_cast<int>(dx0) + i;
-            const Pixel dp = ReadPixel(d, drow, dxi);
-            const Pixel sp =
-                readsSource ? ReadPixel(s, srow, static_cast<int>(sx0) + i) : Pixel{{0, 0, 0, 0}};
-            Pixel out;
-            for (int c = 0; c < 4; ++c) {
-                out.b[c] = op(sp.b[c], dp.b[c]);
-            }
-            WritePixel(d, drow, dxi, out);
+    const bool rowsBackwards = sameBitmap && blit.dy > blit.sy;
+    const bool pixelsBackwards = sameBitmap && blit.dx > blit.sx;
+    const RowCopy copy = readsSource && rop == SRCCOPY ? RowCopyFor(s, d) : nullptr;
+    const int width = static_cast<int>(blit.width);
+    for (std::int64_t step = 0; step < blit.height; ++step) {
+        const std::int64_t row = rowsBackwards ? blit.height - 1 - step : step;
+        std::uint8_t* drow = d.Row(static_cast<int>(blit.dy + row));
+        const std::uint8_t* srow = readsSource ? s.Row(static_cast<int>(blit.sy + row)) : nullptr;
+        if (copy != nullptr) {
+            copy(srow + BytesBefore(s, blit.sx), drow + BytesBefore(d, blit.dx), width);
+        } else {
+            CombineRow(op, s, srow, static_cast<int>(blit.sx), d, drow, static_cast<int>(blit.dx),
+                       width, pixelsBackwards);
         }
     }
     return true;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "platform/pixel_rows.h"
 
 namespace platform {
 namespace {
@@ -99,6 +100,11 @@ void StdPicture::Render(HDC hdc, std::int32_t x, std::int32_t y, std::int32_t cx
 
     const int bytesPerPixel = target.bitsPerPixel / 8;
     const std::size_t sourceStride = 4 * static_cast<std::size_t>(pixelWidth_);
+    // The indices only ever rise or fall, so the columns are one run of neighbouring source
+    // pixels, as at 1 : 1, exactly when the last lies as far from the first as it should.
+    const bool oneRun = columns.front() >= 0 && columns.back() >= 0 &&
+                        std::int64_t{columns.back()} - columns.front() ==
+                            static_cast<std::int64_t>(columns.size()) - 1;
     for (std::size_t j = 0; j < rows.size(); ++j) {
         if (rows[j] < 0) {
             continue;
@@ -107,6 +113,11 @@ void StdPicture::Render(HDC hdc, std::int32_t x, std::int32_t y, std::int32_t cx
         std::uint8_t* targetRow =
             target.Row(static_cast<int>(y + firstRow + static_cast<std::int64_t>(j))) +
             (x + firstColumn) * bytesPerPixel;
+        if (oneRun) {
+            DrawBgraRow(sourceRow + 4 * static_cast<std::size_t>(columns.front()), targetRow,
+                        static_cast<int>(columns.size()), bytesPerPixel);
+            continue;
+        }
         for (std::size_t i = 0; i < columns.size(); ++i) {
             if (columns[i] < 0) {
                 continue;
