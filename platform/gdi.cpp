@@ -15,9 +15,15 @@ struct FreeDeleter {
     void operator()(std::uint8_t* p) const { std::free(p); }
 };
 
+using Memory = std::unique_ptr<std::uint8_t, FreeDeleter>;
+
+// Smaller pixel memory comes back from the C library's heap, already in cache.
+constexpr std::size_t kLeastSpareBytes = std::size_t{1} << 20;
+
 struct Bitmap {
     BitmapView view;
-    std::unique_ptr<std::uint8_t, FreeDeleter> memory;
+    Memory memory;
+    std::size_t bytes = 0;
     HDC selectedInto = 0;
     bool stock = false;
 };
@@ -33,6 +39,14 @@ struct Table {
     HANDLE next = 0x100;
     HBITMAP stockBitmap = 0;
     std::size_t dibLimit = 0;
+    // The pixel memory of the large bitmap deleted last, kept for a new one of the same size.
+    // Each press of the window's button deletes the image buffer's bitmap and creates one of
+    // the same size at once: fresh memory from the system would be zero pages that fault on
+    // first touch (a quarter of a second for 8192 x 8192 pixels), where this is cleared in
+    // cache. A new bitmap of another size gives it back first, so that no more memory is held
+    // than while the old bitmap lived.
+    Memory spare;
+    std::size_t spareBytes = 0;
     std::uint8_t stockPixels[4] = {0, 0, 0, 0};  // one black monochrome pixel, row padded
 
     HANDLE NewHandle() {
@@ -283,16 +297,25 @@ HBITMAP CreateDIBSection(HDC /*dc*/, const BITMAPINFO* info, std::uint32_t usage
     if (t.dibLimit != 0 && static_cast<std::size_t>(size) > t.dibLimit) {
         return 0;
     }
-    auto* memory = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(size), 1));
-    if (memory == nullptr) {
+    const auto bytes = static_cast<std::size_t>(size);
+    Memory memory;
+    if (t.spare && t.spareBytes == bytes) {
+        memory = std::move(t.spare);
+        std::memset(memory.get(), 0, bytes);
+    } else {
+        t.spare.reset();
+        memory.reset(static_cast<std::uint8_t*>(std::calloc(bytes, 1)));
+    }
+    if (!memory) {
         return 0;
     }
     const HBITMAP handle = t.NewHandle();
     Bitmap& b = t.bitmaps[handle];
-    b.memory.reset(memory);
-    b.view = BitmapView{memory,       static_cast<int>(width),  static_cast<int>(height),
-                        h.biBitCount, static_cast<int>(stride), h.biHeight < 0};
-    *bits = memory;
+    b.memory = std::move(memory);
+    b.bytes = bytes;
+    b.view = BitmapView{b.memory.get(), static_cast<int>(width),  static_cast<int>(height),
+                        h.biBitCount,   static_cast<int>(stride), h.biHeight < 0};
+    *bits = b.memory.get();
     return handle;
 }
 
@@ -336,7 +359,12 @@ bool DeleteObject(HGDIOBJ object) {
     if (b == nullptr || b->stock || b->selectedInto != 0) {
         return false;
     }
-    table().bitmaps.erase(object);
+    Table& t = table();
+    if (b->bytes >= kLeastSpareBytes) {
+        t.spare = std::move(b->memory);
+        t.spareBytes = b->bytes;
+    }
+    t.bitmaps.erase(object);
     return true;
 }
 

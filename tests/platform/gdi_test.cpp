@@ -84,6 +84,28 @@ TEST(GdiDibSection, RowsArePaddedToFourBytesAndZeroed) {
     }
 }
 
+// A large bitmap's memory may serve the next bitmap of its size, as each press of the window's
+// button replaces the image buffer's: that bitmap starts zeroed all the same, a bitmap of
+// another size too, and neither shares memory with a bitmap still alive.
+TEST(GdiDibSection, ABitmapInTheMemoryOfADeletedOneStartsZeroed) {
+    constexpr int kWidth = 1024, kHeight = 700;  // 2 MiB and more
+    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(3 * kWidth) * kHeight, 0);
+    for (const int height : {kHeight, kHeight, kHeight - 1, kHeight}) {
+        SCOPED_TRACE(height);
+        Surface kept(kWidth, -kHeight, 24);
+        {
+            Surface gone(kWidth, -kHeight, 24);
+            std::memset(gone.bits, 0xA5, zeros.size());
+            std::memset(kept.bits, 0x5A, zeros.size());
+        }
+        Surface next(kWidth, -height, 24);
+        ASSERT_NE(next.bitmap, 0);
+        EXPECT_NE(next.bits, kept.bits);
+        EXPECT_EQ(std::memcmp(next.bits, zeros.data(), 3 * std::size_t{kWidth} * height), 0);
+        EXPECT_EQ(kept.bits[0], 0x5A);
+    }
+}
+
 TEST(GdiDibSection, BottomUpStoresTheTopRowLast) {
     Surface up(2, 3, 24);
     ASSERT_NE(up.bitmap, 0);
