@@ -224,8 +224,7 @@ BENCHMARK(Quorblend8192x8192)
     ->Args({20, 1})
     ->Args({20, 2})
     ->Args({20, 0})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenCvBlur8192x8192)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
