@@ -7,12 +7,24 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/failure.h"
+#include "forms/load_picture.h"
 #include "platform/screen_metrics.h"
 
 namespace {
 
+// One line, whatever the text holds: a file name's control characters are shown escaped.
 void PrintLine(std::FILE* stream, const QString& text) {
-    std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stream);
+    std::fputs((forms::Printable(text) + QLatin1Char('\n')).toUtf8().constData(), stream);
+}
+
+// The arguments as given, each byte of a file name that is not UTF-8 kept, so that the name
+// still names its file (QCoreApplication::arguments() would replace such bytes).
+QStringList Arguments(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments << forms::FileNameFromNative(QByteArray(argv[i]));
+    }
+    return arguments;
 }
 
 int Run(const cli::Arguments& arguments) {
@@ -36,8 +48,9 @@ int main(int argc, char* argv[]) {
     // 96 dots per inch, whatever the screen: every picture comes into the buffer at its own
     // size in pixels.
     platform::SetTwipsPerPixel(15.0f, 15.0f);
+    forms::HideDecoderMessages();
     try {
-        const int status = Run(cli::ParseArguments(QCoreApplication::arguments().mid(1)));
+        const int status = Run(cli::ParseArguments(Arguments(argc, argv)));
         if (std::fflush(stdout) != 0) {
             throw cli::Failure{cli::kOutput, QStringLiteral("无法写出到标准输出")};
         }

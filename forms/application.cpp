@@ -3,12 +3,14 @@
 #include <QPointer>
 
 #include "forms/error_report.h"
+#include "forms/load_picture.h"
 #include "forms/screen.h"
 
 namespace forms {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     Screen::ReadPrimaryScreen();
+    HideDecoderMessages();
 }
 
 int Run(const std::function<std::unique_ptr<Form>()>& createStartUpForm) {

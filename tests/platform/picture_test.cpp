@@ -23,6 +23,7 @@ std::array<std::uint8_t, 4> Colour(int x, int y) {
 // A picture of width x height pixels, 100 HIMETRIC a pixel unless told otherwise.
 StdPicture Pattern(int width, int height, int himetricPerPixel = 100) {
     std::vector<std::uint8_t> bgra;
+    bgra.reserve(4 * static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const auto c = Colour(x, y);

@@ -77,8 +77,8 @@ TEST_F(HostileFileTest, EachIsRefusedWithTheMessageAndChangesNothing) {
         {kData + "/hostile/text.jpg", QStringLiteral("没有可识别的图片")},
         {kData + "/hostile/jpeg-cut-in-header.jpg", QStringLiteral("无法解码")},
         {kData + "/hostile/gif-65535x65535.gif", QStringLiteral("图片太大（65535 × 65535 像素）")},
-        // Qt's BMP reader refuses a header of more than 16384 x 16384 pixels as damaged.
-        {kData + "/hostile/bmp-65535x65535.bmp", QStringLiteral("无法解码")},
+        // Qt's BMP reader refuses this header as if damaged; the loader reads the size itself.
+        {kData + "/hostile/bmp-65535x65535.bmp", QStringLiteral("图片太大（65535 × 65535 像素）")},
         {folder, QStringLiteral("文件夹")},
         {deleted, QStringLiteral("文件不存在"), true},
     };
