@@ -325,32 +325,36 @@ platform::StdPicturePtr ReadPicture(QIODevice& device, const QString& name) {
     // Qt's own guard for readers that take memory before they know the size.
     QImageReader::setAllocationLimit(static_cast<int>(kMaxPictureBytes / (1024 * 1024)));
     const HeaderSize header = SizeFromHeader(device.peek(32));
-    QImageReader reader(&device);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(false);
     DecoderOutputHidden quiet;
-    if (!reader.canRead()) {
-        Refuse(name, QStringLiteral("文件中没有可识别的图片，或图片格式不受支持"));
-    }
-    if (header.width == 0 || header.height == 0) {
-        Refuse(name, QStringLiteral("图片的宽度或高度为零，没有可显示的像素"));
-    }
-    if (header.width > 0 && header.width * header.height > kMaxPicturePixels) {
-        constexpr std::int64_t kMost = std::numeric_limits<int>::max();
-        RefuseTooLarge(name, QSize(static_cast<int>(std::min(header.width, kMost)),
-                                   static_cast<int>(std::min(header.height, kMost))));
-    }
-    const QSize announced = reader.size();
-    if (announced.isValid() && TooLarge(announced)) {
-        RefuseTooLarge(name, announced);
-    }
     QImage image;
+    QImageReader::ImageReaderError error = QImageReader::UnknownError;
     {
+        // The reader goes before the image is converted: its handler may keep a reference to
+        // the image (the GIF reader does), and then the conversion would copy it.
+        QImageReader reader(&device);
+        reader.setDecideFormatFromContent(true);
+        reader.setAutoTransform(false);
+        if (!reader.canRead()) {
+            Refuse(name, QStringLiteral("文件中没有可识别的图片，或图片格式不受支持"));
+        }
+        if (header.width == 0 || header.height == 0) {
+            Refuse(name, QStringLiteral("图片的宽度或高度为零，没有可显示的像素"));
+        }
+        if (header.width > 0 && header.width * header.height > kMaxPicturePixels) {
+            constexpr std::int64_t kMost = std::numeric_limits<int>::max();
+            RefuseTooLarge(name, QSize(static_cast<int>(std::min(header.width, kMost)),
+                                       static_cast<int>(std::min(header.height, kMost))));
+        }
+        const QSize announced = reader.size();
+        if (announced.isValid() && TooLarge(announced)) {
+            RefuseTooLarge(name, announced);
+        }
         const BusyCursor busy(announced);
         image = reader.read();
+        error = reader.error();
     }
     if (image.isNull()) {
-        if (reader.error() == QImageReader::DeviceError) {
+        if (error == QImageReader::DeviceError) {
             Refuse(name, QStringLiteral("读取文件时出错"));
         }
         Refuse(name, QStringLiteral("图片数据已损坏，或用了不受支持的编码，无法解码"));

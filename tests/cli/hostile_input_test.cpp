@@ -34,34 +34,16 @@
 #include <vector>
 
 #include "forms/load_picture.h"
+#include "tests/support/crafted_pictures.h"
 
 extern char** environ;
 
 namespace {
 
+using testsupport::GifBomb;
+
 const QByteArray kCli = QByteArrayLiteral(QUORBLEND_CLI);
 constexpr std::int64_t kMiB = 1024 * 1024;
-
-// A GIF of `width` x `height` pixels whose data is one pixel: the decoder still takes the
-// memory of the whole screen. 35 bytes.
-QByteArray GifBomb(int width, int height) {
-    QByteArray gif("GIF89a");
-    const auto word = [&gif](int value) {
-        gif.append(static_cast<char>(value & 0xFF)).append(static_cast<char>(value >> 8 & 0xFF));
-    };
-    word(width);
-    word(height);
-    gif.append("\x80\x00\x00", 3);  // a global colour table of two colours
-    gif.append("\x00\x00\x00\xff\xff\xff", 6);
-    gif.append(',');
-    word(0);
-    word(0);
-    word(1);
-    word(1);
-    gif.append('\0');
-    gif.append("\x02\x02\x44\x01\x00;", 6);  // LZW of one pixel, the end
-    return gif;
-}
 
 // A BMP header of width x height pixels at 24 bits, without the pixels.
 QByteArray BmpHeader(std::int32_t width, std::int32_t height) {
