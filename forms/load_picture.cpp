@@ -409,6 +409,7 @@ platform::StdPicturePtr ReadPictureStream(QIODevice& stream, const QString& name
                                     "没有再读下去")
                          .arg(maxBytes >> 20));
     }
+    bytes.squeeze();  // no spare room after the bytes: a decoder reading past them is caught
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     return ReadPicture(buffer, name);
