@@ -138,10 +138,13 @@ bool TooLarge(QSize size) {
     return std::int64_t{size.width()} * size.height() > kMaxPicturePixels;
 }
 
+[[noreturn]] void RefuseTooLarge(const QString& fileName, std::int64_t width, std::int64_t height) {
+    Refuse(fileName,
+           QStringLiteral("图片太大（%1 × %2 像素），超出了可载入的大小").arg(width).arg(height));
+}
+
 [[noreturn]] void RefuseTooLarge(const QString& fileName, QSize size) {
-    Refuse(fileName, QStringLiteral("图片太大（%1 × %2 像素），超出了可载入的大小")
-                         .arg(size.width())
-                         .arg(size.height()));
+    RefuseTooLarge(fileName, size.width(), size.height());
 }
 
 std::int32_t HimetricOrRefuse(const QString& fileName, QSize size, int pixels,
@@ -171,8 +174,7 @@ std::uint32_t Big(const QByteArray& bytes, int at) {
 
 // The size that a GIF's, a BMP's or a PNG's header gives, read here because Qt's readers
 // refuse some large ones (a GIF over Qt's allocation limit, a BMP over 16384 pixels a side)
-// as if they were damaged. Width and height each in 32 bits (so no wider than 2^31 - 1 is
-// reported as it is); (-1, -1) when the header is none of these or says nothing certain.
+// as if they were damaged. (-1, -1) when the header is none of these or says nothing certain.
 struct HeaderSize {
     std::int64_t width = -1;
     std::int64_t height = -1;
@@ -180,7 +182,12 @@ struct HeaderSize {
 
 HeaderSize SizeFromHeader(const QByteArray& head) {
     if (head.size() >= 10 && (head.startsWith("GIF87a") || head.startsWith("GIF89a"))) {
-        return {Little(head, 6, 2), Little(head, 8, 2)};
+        const std::uint32_t width = Little(head, 6, 2);
+        const std::uint32_t height = Little(head, 8, 2);
+        if (width == 0 || height == 0) {
+            return {};  // the images' own sizes decide
+        }
+        return {width, height};
     }
     if (head.size() >= 26 && head.startsWith("BM")) {
         const std::uint32_t headerSize = Little(head, 14, 4);
@@ -340,10 +347,11 @@ platform::StdPicturePtr ReadPicture(QIODevice& device, const QString& name) {
         if (header.width == 0 || header.height == 0) {
             Refuse(name, QStringLiteral("图片的宽度或高度为零，没有可显示的像素"));
         }
-        if (header.width > 0 && header.width * header.height > kMaxPicturePixels) {
-            constexpr std::int64_t kMost = std::numeric_limits<int>::max();
-            RefuseTooLarge(name, QSize(static_cast<int>(std::min(header.width, kMost)),
-                                       static_cast<int>(std::min(header.height, kMost))));
+        // Each side first: the product of two 32-bit sides may not fit in 64 bits.
+        if (header.width > 0 &&
+            (header.width > kMaxPicturePixels || header.height > kMaxPicturePixels ||
+             header.width * header.height > kMaxPicturePixels)) {
+            RefuseTooLarge(name, header.width, header.height);
         }
         const QSize announced = reader.size();
         if (announced.isValid() && TooLarge(announced)) {
