@@ -60,7 +60,9 @@ class Stream final : public QIODevice {
         constexpr qint64 kPipeChunk = 4096;
         const auto n = static_cast<std::size_t>(
             std::min({size, kPipeChunk, static_cast<qint64>(bytes_.size() - at_)}));
-        std::memcpy(data, bytes_.data() + at_, n);
+        if (n > 0) {
+            std::memcpy(data, bytes_.data() + at_, n);
+        }
         at_ += n;
         return static_cast<qint64>(n);
     }

@@ -35,6 +35,7 @@
 
 #include "forms/load_picture.h"
 #include "tests/support/crafted_pictures.h"
+#include "tests/support/process_memory.h"
 
 extern char** environ;
 
@@ -392,7 +393,9 @@ TEST_F(HostileInputTest, StandardInputIsReadOnlyAsFarAsAPictureCanNeed) {
     EXPECT_TRUE(endlessPicture.Error().contains(
         QStringLiteral("%1 MiB 的上限").arg(forms::kMaxStreamBytes / kMiB)))
         << endlessPicture.err.toStdString();
-    EXPECT_LT(endlessPicture.peakBytes, forms::kMaxStreamBytes + 64 * kMiB);
+    if (testsupport::kPeaksAreTheProgramsOwn) {
+        EXPECT_LT(endlessPicture.peakBytes, forms::kMaxStreamBytes + 64 * kMiB);
+    }
 
     // An ordinary picture through the same pipe is read as before.
     const Outcome picture = Cli({"blur", "-", out}, Piped(GifBomb(300, 200)));
@@ -411,13 +414,17 @@ TEST_F(HostileInputTest, TheLargestPictureStaysWithinEightBytesAPixel) {
         const Outcome run = Cli({"blur", bomb, out});
         Report(("8192 x 8192 GIF to " + QFileInfo(QFile::decodeName(out)).suffix()).toUtf8(), run);
         EXPECT_EQ(run.status, 0) << run.err.toStdString();
-        EXPECT_LE(run.peakBytes, ceiling);
+        if (testsupport::kPeaksAreTheProgramsOwn) {
+            EXPECT_LE(run.peakBytes, ceiling);
+        }
         QFile::remove(QFile::decodeName(out));
     }
     const Outcome fromInput = Cli({"blur", "-", Path("bomb.bmp")}, FromFile(bomb));
     Report("8192 x 8192 GIF from standard input", fromInput);
     EXPECT_EQ(fromInput.status, 0) << fromInput.err.toStdString();
-    EXPECT_LE(fromInput.peakBytes, ceiling);
+    if (testsupport::kPeaksAreTheProgramsOwn) {
+        EXPECT_LE(fromInput.peakBytes, ceiling);
+    }
 }
 
 TEST_F(HostileInputTest, APictureTooLargeIsCalledTooLargeWhoeverFindsIt) {

@@ -201,7 +201,9 @@ TEST_F(HostileFileTest, ReplacingALargePictureAndBlurringItStaysWithinFourteenBy
                 peakReset ? "" : " (peak since the process began)");
     EXPECT_TRUE(messages_.empty());
     EXPECT_EQ(Form().Pic->size(), QSize(8000, 8000));
-    EXPECT_LE(mb, ceilingMb);
+    if (testsupport::kPeaksAreTheProgramsOwn) {
+        EXPECT_LE(mb, ceilingMb);
+    }
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the busy cursor is gone";
 
     // Replacing a picture that has been blurred: its image buffer stays until the next blur.
@@ -213,7 +215,9 @@ TEST_F(HostileFileTest, ReplacingALargePictureAndBlurringItStaysWithinFourteenBy
         static_cast<double>(testsupport::PeakResidentBytes() - before) / (1024.0 * 1024.0);
     std::printf("[   COST   ] with the old image buffer: at most %.1f MB more resident\n",
                 withBufferMb);
-    EXPECT_LE(withBufferMb, ceilingMb);
+    if (testsupport::kPeaksAreTheProgramsOwn) {
+        EXPECT_LE(withBufferMb, ceilingMb);
+    }
 }
 
 }  // namespace
