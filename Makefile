@@ -12,7 +12,7 @@ BENCH_FLAGS ?= --benchmark_repetitions=9 --benchmark_min_time=0.2 --benchmark_en
 # Any finding fails the test that made it; a leak is suppressed only inside a system library
 # (tests/sanitize/lsan.supp).
 SANITIZE_BUILD ?= build-sanitize
-SANITIZE_JOBS ?= $(shell n=$$(nproc); echo $$(( n < 8 ? n : 8 )))
+SANITIZE_JOBS ?= $(shell n=$(JOBS); echo $$(( n < 8 ? n : 8 )))
 SANITIZER_ENV = \
 	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
