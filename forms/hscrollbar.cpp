@@ -23,8 +23,8 @@ class TroughStepsStyle : public QProxyStyle {
     }
 };
 
-// The middle button, pressed without the left one, as the left button: Qt lets it act in a scroll
-// bar, and then it acts as the left one does (a step in the trough, the thumb dragged).
+// The middle button, pressed without the left one, taken for the left one: Qt lets both act in a
+// scroll bar, and here they act alike (a step in the trough, the thumb dragged).
 QMouseEvent AsLeftButton(const QMouseEvent& event) {
     Qt::MouseButton button = event.button();
     Qt::MouseButtons buttons = event.buttons();
