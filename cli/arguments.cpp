@@ -6,6 +6,7 @@
 
 #include "cli/failure.h"
 #include "image/box_blur.h"
+#include "quorblend_version.h"
 
 namespace cli {
 namespace {
@@ -148,6 +149,10 @@ Arguments ParseArguments(const QStringList& arguments) {
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
         return parsed;
     }
+    if (arguments.contains(QStringLiteral("--version"))) {
+        parsed.command = Command::Version;
+        return parsed;
+    }
     const CommandLine line = Split(arguments);
     parsed.command = line.command;
     ResolveRadii(line.options, parsed);
@@ -184,6 +189,7 @@ QString HelpText() {
                "  --quality Q  JPEG 质量，%4 到 %5，默认 %6\n"
                "  --repeat N   time 模糊的次数，默认 %7\n"
                "  --help       显示本说明\n"
+               "  --version    显示版本号\n"
                "\n"
                "退出状态：%8 成功，%9 命令行有误，%10 输入无法读取，%11 输出无法写入。\n")
         .arg(kWindowStartRadius)
@@ -197,6 +203,10 @@ QString HelpText() {
         .arg(kUsage)
         .arg(kInput)
         .arg(kOutput);
+}
+
+QString VersionText() {
+    return QStringLiteral("quorblend-cli " QUORBLEND_VERSION_TEXT "\n");
 }
 
 }  // namespace cli

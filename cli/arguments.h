@@ -18,7 +18,7 @@ inline constexpr int kMaxQuality = 100;
 // "-" for a picture: standard input, or standard output as PNG.
 inline const QString kStandardStream = QStringLiteral("-");
 
-enum class Command { Help, Blur, Time };
+enum class Command { Help, Version, Blur, Time };
 
 struct Arguments {
     Command command = Command::Help;
@@ -37,6 +37,8 @@ struct Arguments {
 Arguments ParseArguments(const QStringList& arguments);
 
 QString HelpText();
+// "quorblend-cli 1.00": the program's version, as the Windows version block gives it.
+QString VersionText();
 
 // True for the image writer's names of JPEG, the one format with a quality.
 bool IsJpeg(const QByteArray& format);

@@ -18,6 +18,9 @@ int Run(const cli::Arguments& arguments) {
             return cli::Blur(arguments);
         case cli::Command::Time:
             return cli::Time(arguments);
+        case cli::Command::Version:
+            cli::Print(stdout, cli::VersionText());
+            return cli::kSuccess;
         case cli::Command::Help:
             break;
     }
