@@ -13,7 +13,7 @@
 
 #include "cli/arguments.h"
 #include "cli/failure.h"
-#include "forms/load_picture.h"
+#include "picture_loader/picture_loader.h"
 #include "platform/error.h"
 
 namespace cli {
@@ -27,7 +27,7 @@ namespace {
 
 bool Encode(const QImage& image, QIODevice& device, const QByteArray& format, int quality) {
     QImageWriter writer(&device, format);
-    if (format == "jpg" || format == "jpeg") {
+    if (IsJpeg(format)) {
         writer.setQuality(quality);
     }
     return writer.write(image);
@@ -40,7 +40,7 @@ platform::StdPicturePtr ReadStandardInput() {
     if (!in.open(STDIN_FILENO, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         throw platform::Error("无法载入图片“标准输入”：标准输入无法读取");
     }
-    return forms::ReadPictureStream(in, QStringLiteral("标准输入"));
+    return picture_loader::ReadPictureStream(in, QStringLiteral("标准输入"));
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ void CheckOutput(const QString& path) {
     if (path == kStandardStream) {
         return;
     }
-    if (forms::NativeFileName(path) != QFile::encodeName(path)) {
+    if (picture_loader::NativeFileName(path) != QFile::encodeName(path)) {
         RefuseOutput(path, QStringLiteral("文件名不是有效的 UTF-8，无法按这个名称写出"));
     }
     struct stat status {};
@@ -93,7 +93,7 @@ void WriteStandardOutput(const QImage& image) {
 
 platform::StdPicturePtr ReadPicture(const QString& path) {
     try {
-        return path == kStandardStream ? ReadStandardInput() : forms::LoadPicture(path);
+        return path == kStandardStream ? ReadStandardInput() : picture_loader::LoadPicture(path);
     } catch (const platform::Error& error) {
         throw Failure{kInput, QString::fromUtf8(error.what())};
     }

@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/load_picture.h"
+#include "picture_loader/picture_loader.h"
 #include "tests/support/crafted_pictures.h"
 #include "tests/support/process_memory.h"
 
@@ -391,10 +391,10 @@ TEST_F(HostileInputTest, StandardInputIsReadOnlyAsFarAsAPictureCanNeed) {
     EXPECT_EQ(endlessPicture.status, 3);
     EXPECT_TRUE(endlessPicture.OneLine()) << endlessPicture.err.toStdString();
     EXPECT_TRUE(endlessPicture.Error().contains(
-        QStringLiteral("%1 MiB 的上限").arg(forms::kMaxStreamBytes / kMiB)))
+        QStringLiteral("%1 MiB 的上限").arg(picture_loader::kMaxStreamBytes / kMiB)))
         << endlessPicture.err.toStdString();
     if (testsupport::kPeaksAreTheProgramsOwn) {
-        EXPECT_LT(endlessPicture.peakBytes, forms::kMaxStreamBytes + 64 * kMiB);
+        EXPECT_LT(endlessPicture.peakBytes, picture_loader::kMaxStreamBytes + 64 * kMiB);
     }
 
     // An ordinary picture through the same pipe is read as before.

@@ -20,7 +20,7 @@
 #include <cstring>
 #include <functional>
 
-#include "forms/load_picture.h"
+#include "picture_loader/picture_loader.h"
 #include "tests/support/crafted_pictures.h"
 #include "tests/support/process_memory.h"
 #include "tests/window/window_test_support.h"
@@ -125,13 +125,52 @@ TEST_F(HostileFileTest, EachIsRefusedWithTheMessageAndChangesNothing) {
     close(socketFd);
 }
 
+// The picture's pixels as decoded while glibc fills every fresh heap block with `poison`
+// first (malloc's perturb byte). A pixel that the decoder never wrote would then differ
+// between two loads with different poison. (AddressSanitizer's allocator ignores the perturb
+// byte; there the check is weaker.)
+std::vector<std::uint8_t> LoadUnderHeapPoison(const QString& path, int poison) {
+    mallopt(M_PERTURB, poison);
+    const platform::StdPicturePtr picture = picture_loader::LoadPicture(path);
+    mallopt(M_PERTURB, 0);
+    return {picture->Bgra().begin(), picture->Bgra().end()};
+}
+
+TEST_F(HostileFileTest, AJpegCutInItsDataShowsWhatDecodesAndAFixedFillBelow) {
+    const QString cut = kData + "/hostile/jpeg-cut-in-data.jpg";
+    EXPECT_LT(Open(cut), kMemoryCeilingMb);
+    EXPECT_TRUE(messages_.empty());
+    ASSERT_EQ(Pic()->size(), QSize(160, 120));
+
+    const auto shown = PicPicture()->Bgra();
+    const platform::StdPicturePtr whole =
+        picture_loader::LoadPicture(kData + "/pictures/gradient-160x120.jpg");
+    const std::size_t rowBytes = 4 * 160;
+    // The first rows of the file are all there; decoding stops about a quarter of the way down.
+    EXPECT_EQ(std::memcmp(shown.data(), whole->Bgra().data(), 8 * rowBytes), 0);
+    // Where the data ran out the decoder fills in one colour, the same in every pixel.
+    for (int y = 60; y < 120; ++y) {
+        for (int x = 0; x < 160; ++x) {
+            ASSERT_EQ(
+                std::memcmp(shown.data() + y * rowBytes + 4 * x, shown.data() + 60 * rowBytes, 4),
+                0)
+                << "pixel " << x << ", " << y;
+        }
+    }
+    EXPECT_NE(
+        std::memcmp(shown.data() + 60 * rowBytes, whole->Bgra().data() + 60 * rowBytes, rowBytes),
+        0)
+        << "the fill is not the picture";
+
+    const std::vector<std::uint8_t> poisoned = LoadUnderHeapPoison(cut, 0x11);
+    EXPECT_TRUE(poisoned == LoadUnderHeapPoison(cut, 0xEE)) << "no pixel of uninitialised memory";
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), poisoned.begin(), poisoned.end()));
+}
+
 TEST_F(HostileFileTest, ANameIsShownOnOneLineAndANameQtCannotCarryIsSaidSo) {
     const State before = Snapshot();
 
     // Control characters in the name are shown escaped: the message is one line.
-    const QString strange = dir_.filePath(QStringLiteral("第一行\n\x1b[31m.jpg"));
-    const QString control = dir_.filePath(QString::fromUtf8("第一行\n\x1b[31m.jpg"));
-    Q_UNUSED(strange);
     const QString named = dir_.filePath(QStringLiteral("第一行") + QChar(u'\n') + QChar(0x1B) +
                                         QStringLiteral("[31m.jpg"));
     ChooseInDialog(named);
@@ -200,7 +239,7 @@ TEST_F(HostileFileTest, ReplacingALargePictureAndBlurringItStaysWithinFourteenBy
     std::printf("[   COST   ] at most %.1f MB more resident (ceiling %.1f MB)%s\n", mb, ceilingMb,
                 peakReset ? "" : " (peak since the process began)");
     EXPECT_TRUE(messages_.empty());
-    EXPECT_EQ(Form().Pic->size(), QSize(8000, 8000));
+    EXPECT_EQ(Pic()->size(), QSize(8000, 8000));
     if (testsupport::kPeaksAreTheProgramsOwn) {
         EXPECT_LE(mb, ceilingMb);
     }
