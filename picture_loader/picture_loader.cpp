@@ -42,10 +42,6 @@ namespace {
 // order blue, green, red, alpha of a picture object on a little-endian machine.
 static_assert(std::endian::native == std::endian::little);
 
-// A picture of at least this many pixels takes long enough to decode (a fifth of a second and
-// more) that the busy cursor is shown meanwhile.
-constexpr std::int64_t kBusyCursorPixels = std::int64_t{8} << 20;
-
 // What a stream's first bytes must show: enough for every header that Qt's readers recognise
 // a format by.
 constexpr qsizetype kRecognitionBytes = 4096;
@@ -104,28 +100,6 @@ class DecoderOutputHidden {
 
   private:
     int saved_ = -1;
-};
-
-// The busy cursor while a large picture decodes, where there is a screen to show it on.
-class BusyCursor {
-  public:
-    explicit BusyCursor(QSize size) {
-        if (size.isValid() && std::int64_t{size.width()} * size.height() >= kBusyCursorPixels &&
-            qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            shown_ = true;
-        }
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-    ~BusyCursor() {
-        if (shown_) {
-            QGuiApplication::restoreOverrideCursor();
-        }
-    }
-
-  private:
-    bool shown_ = false;
 };
 
 [[noreturn]] void Refuse(const QString& fileName, const QString& why) {
@@ -357,7 +331,8 @@ platform::StdPicturePtr ReadPicture(QIODevice& device, const QString& name) {
         if (announced.isValid() && TooLarge(announced)) {
             RefuseTooLarge(name, announced);
         }
-        const BusyCursor busy(announced);
+        const BusyCursor busy(
+            announced.isValid() ? std::int64_t{announced.width()} * announced.height() : 0);
         image = reader.read();
         error = reader.error();
     }
@@ -421,6 +396,20 @@ platform::StdPicturePtr ReadPictureStream(QIODevice& stream, const QString& name
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     return ReadPicture(buffer, name);
+}
+
+BusyCursor::BusyCursor(std::int64_t pixels) {
+    if (pixels >= kBusyCursorPixels &&
+        qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        shown_ = true;
+    }
+}
+
+BusyCursor::~BusyCursor() {
+    if (shown_) {
+        QGuiApplication::restoreOverrideCursor();
+    }
 }
 
 QString FileNameFromNative(const QByteArray& native) {

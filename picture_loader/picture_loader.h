@@ -47,6 +47,24 @@ platform::StdPicturePtr ReadPicture(QIODevice& device, const QString& name);
 platform::StdPicturePtr ReadPictureStream(QIODevice& stream, const QString& name,
                                           std::int64_t maxBytes = kMaxStreamBytes);
 
+// A picture of at least this many pixels takes long enough to decode or to draw (a fifth of a
+// second and more) that the busy cursor is shown meanwhile.
+inline constexpr std::int64_t kBusyCursorPixels = std::int64_t{8} << 20;
+
+// While it lives, the busy cursor for work on a picture of `pixels` pixels, when they are at
+// least kBusyCursorPixels and the application has a screen to show it on. The cursor shows at
+// once, without a return to the event loop.
+class BusyCursor {
+  public:
+    explicit BusyCursor(std::int64_t pixels);
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+    ~BusyCursor();
+
+  private:
+    bool shown_ = false;
+};
+
 // File names as the system holds them: bytes, UTF-8 by convention, but not always. A name
 // from the system becomes text with each byte that is not part of valid UTF-8 kept as the lone
 // code unit U+DC80 + byte, and NativeFileName gives back the very bytes. (Qt's own conversion
