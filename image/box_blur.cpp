@@ -214,8 +214,11 @@ void UpdateColumns(const std::uint16_t* from, std::uint16_t* to, const std::uint
     }
 }
 
-// The values of one step: four lanes of each of the two rows.
+// The values of one step: four lanes of each of the two rows. The constructor is declared here,
+// within this target's instructions: GCC compiles an implicit one without them and then cannot
+// inline the vectors' own constructors into it (an error on NEON).
 struct Pair {
+    Pair() = default;
     V32 v[kPairVectors];
 };
 
