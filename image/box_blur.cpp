@@ -547,8 +547,9 @@ void BoxBlur24Simd(std::uint8_t* pixels, int width, int height, int stride, int 
 
 #endif  // HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE
 
+// The form that blurs: targets with vectors of unknown length run the scalar form.
 std::int64_t ChosenTarget() {
-    return HWY_TARGET;
+    return HWY_HAVE_SCALABLE ? HWY_SCALAR : HWY_TARGET;
 }
 
 }  // namespace image::HWY_NAMESPACE
