@@ -23,7 +23,7 @@ run: build
 	@$(BUILD)/window/quorblend
 
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(ARM_BUILD)
 
 # The blur against its peers: a Release build of its own with the benchmark only, one run, then
 # the table and the ratios from that run.
@@ -75,3 +75,20 @@ fuzz:
 		-DQUORBLEND_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(SANITIZE_JOBS) --target load_and_blur_fuzzer
 	@scripts/run-fuzzer $(FUZZ_BUILD)/fuzz/load_and_blur_fuzzer $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# 64-bit ARM: the Qt-free part cross-built for aarch64 in a folder of its own, every test of it
+# under QEMU user mode, then the blur's tests again on each processor of ARM_CPUS (QEMU_CPU
+# values): NEON only, and SVE with vectors of 512, 128 and 256 bits. Each run says which form of
+# the blur it ran. Exactness only: times under QEMU say nothing about speed.
+ARM_BUILD ?= build-arm
+ARM_CPUS ?= max,sve=off cortex-a72 max max,sve-default-vector-length=16 \
+	max,sve-default-vector-length=32 a64fx
+
+.PHONY: test-arm
+test-arm:
+	@scripts/install-deps arm
+	@cmake -S . -B $(ARM_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+		-DQUORBLEND_GUI=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(ARM_BUILD) -j $(JOBS)
+	@cd $(ARM_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@scripts/test-blur-on-cpus $(ARM_BUILD) $(JOBS) $(ARM_CPUS)
