@@ -5,6 +5,7 @@
 #include <QMap>
 
 #include "cli/failure.h"
+#include "quorblend_version.h"
 
 namespace cli {
 namespace {
@@ -49,6 +50,10 @@ bool IsJpeg(const QByteArray& format) {
 Arguments ParseArguments(const QStringList& arguments) {
     Arguments parsed;
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+        return parsed;
+    }
+    if (arguments.contains(QStringLiteral("--version"))) {
+        parsed.command = Command::Version;
         return parsed;
     }
     if (arguments.isEmpty()) {
@@ -156,8 +161,13 @@ QString HelpText() {
         "  --quality Q  JPEG 质量，0 到 100，默认 75\n"
         "  --repeat N   time 模糊的次数，默认 20\n"
         "  --help       显示本说明\n"
+        "  --version    显示版本号\n"
         "\n"
         "退出状态：0 成功，2 命令行有误，3 输入无法读取，4 输出无法写入。\n");
+}
+
+QString VersionText() {
+    return QStringLiteral("quorblend-cli " QUORBLEND_VERSION_TEXT "\n");
 }
 
 }  // namespace cli

@@ -16,7 +16,7 @@ inline constexpr int kDefaultQuality = 75;
 // "-" for a picture: standard input, or standard output as PNG.
 inline const QString kStandardStream = QStringLiteral("-");
 
-enum class Command { Help, Blur, Time };
+enum class Command { Help, Version, Blur, Time };
 
 struct Arguments {
     Command command = Command::Help;
@@ -35,5 +35,7 @@ struct Arguments {
 Arguments ParseArguments(const QStringList& arguments);
 
 QString HelpText();
+// "quorblend-cli 1.00": the program's version, as the Windows version block gives it.
+QString VersionText();
 
 }  // namespace cli

@@ -21,6 +21,9 @@ int Run(const cli::Arguments& arguments) {
             return cli::Blur(arguments);
         case cli::Command::Time:
             return cli::Time(arguments);
+        case cli::Command::Version:
+            std::fputs(cli::VersionText().toUtf8().constData(), stdout);
+            return cli::kSuccess;
         case cli::Command::Help:
             break;
     }
