@@ -11,8 +11,8 @@
 
 #include "cli/failure.h"
 #include "cli/picture_files.h"
+#include "cli/print.h"
 #include "image/cimage.h"
-#include "platform/picture.h"
 
 namespace cli {
 namespace {
@@ -49,10 +49,6 @@ QImage View(const Cimage& image) {
 
 QString Milliseconds(double milliseconds) {
     return QString::number(milliseconds, 'f', 3);
-}
-
-void Print(std::FILE* stream, const QString& text) {
-    std::fputs(text.toUtf8().constData(), stream);
 }
 
 }  // namespace

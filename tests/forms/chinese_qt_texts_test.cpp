@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -21,6 +22,7 @@
 #include "forms/application.h"
 #include "forms/error_report.h"
 #include "forms/msg_box.h"
+#include "forms/qt/application.h"
 
 namespace {
 
@@ -69,7 +71,7 @@ TEST(ChineseQtTexts, MessageBoxesHaveAChineseOkButton) {
     };
     const Case cases[] = {
         {"a file that cannot be opened",
-         [] { forms::MsgBox(nullptr, QStringLiteral("文件不存在"), QStringLiteral("选择图像")); }},
+         [] { forms::MsgBox(nullptr, u"文件不存在", u"选择图像"); }},
         {"an uncaught error",
          [] {
              // From within the message loop, which the report ends, as in the program.
@@ -100,9 +102,8 @@ TEST(ChineseQtTexts, TheOpenFileDialogsLabelsAndButtonsAreChinese) {
         }
         buttons = ButtonTexts(dialog.findChild<QDialogButtonBox*>());
     });
-    const QString chosen =
-        API::ShowOpenFile(0, QStringLiteral("BMP Images|*.bmp"), QStringLiteral("选择图像"), {});
-    EXPECT_TRUE(chosen.isEmpty()) << "cancelled";
+    const forms::String chosen = API::ShowOpenFile(0, u"BMP Images|*.bmp", u"选择图像", {});
+    EXPECT_TRUE(chosen.empty()) << "cancelled";
     EXPECT_EQ(labels, (QStringList{QStringLiteral("查找范围："), QStringLiteral("文件名称(N)："),
                                    QStringLiteral("文件类型：")}));
     EXPECT_EQ(buttons, (QStringList{QStringLiteral("打开(O)"), QStringLiteral("取消")}));
@@ -117,7 +118,7 @@ TEST(ChineseQtTexts, WithoutTheTranslationsNothingChanges) {
     QTemporaryDir empty;
     ASSERT_TRUE(empty.isValid());
     QLocale::setDefault(QLocale::c());
-    EXPECT_FALSE(forms::InstallChineseQtTexts(empty.path()));
+    EXPECT_FALSE(forms::qt::InstallChineseQtTexts(empty.path()));
     EXPECT_EQ(QLocale(), QLocale::c()) << "the locale is left as it was";
 }
 

@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "forms/application.h"
+#include "forms/qt/application.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ TEST(NoDisplay, WindowsCanBeShownWithADisplayOrAPlatformThatNeedsNone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(
             (c.arguments.join(' ') + " | " + c.environment.toStringList().join(' ')).toStdString());
-        EXPECT_EQ(forms::CanShowWindows(c.arguments, c.environment), c.canShow);
+        EXPECT_EQ(forms::qt::CanShowWindows(c.arguments, c.environment), c.canShow);
     }
 }
 
