@@ -23,11 +23,19 @@ SANITIZER_ENV = \
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
+# 64-bit ARM: the Qt-free part cross-built for aarch64 in a folder of its own, every test of it
+# under QEMU user mode, then the blur's tests again on each processor of ARM_CPUS (QEMU_CPU
+# values): NEON only, and SVE with vectors of 512, 128 and 256 bits. Each run says which form of
+# the blur it ran. Exactness only: times under QEMU say nothing about speed.
+ARM_BUILD ?= build-arm
+ARM_CPUS ?= max,sve=off cortex-a72 max max,sve-default-vector-length=16 \
+	max,sve-default-vector-length=32 a64fx
+
 # Configures the build folder $(1) with the CMake options $(2), quietly: CMake's output is shown
 # only when the configuration fails.
 configure_quietly = out=$$(cmake -S . -B $(1) -G Ninja $(2) 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
 
-.PHONY: all deps configure build test run clean bench format test-sanitize fuzz
+.PHONY: all deps configure build test run clean bench format test-sanitize fuzz test-arm
 
 all: build
 
@@ -47,7 +55,7 @@ run: build
 	@$(BUILD)/window/quorblend
 
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(ARM_BUILD)
 
 # One run of every case, then the table and the ratios from that run.
 bench:
@@ -75,3 +83,11 @@ fuzz:
 		-DCMAKE_CXX_COMPILER=clang++ -DQUORBLEND_FUZZ=ON -DQUORBLEND_TESTS=OFF $(CMAKE_FLAGS))
 	@cmake --build $(FUZZ_BUILD) -j $(SANITIZE_JOBS) --target load_and_blur_fuzzer
 	@scripts/run-fuzzer $(FUZZ_BUILD)/fuzz/load_and_blur_fuzzer $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+test-arm:
+	@scripts/install-deps arm
+	@$(call configure_quietly,$(ARM_BUILD),-DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+		-DQUORBLEND_GUI=OFF $(CMAKE_FLAGS))
+	@cmake --build $(ARM_BUILD) -j $(JOBS)
+	@cd $(ARM_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@scripts/test-blur-on-cpus $(ARM_BUILD) $(JOBS) $(ARM_CPUS)
