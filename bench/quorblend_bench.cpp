@@ -37,7 +37,8 @@
 #include "image/box_blur.h"
 #include "image/box_blur_threads.h"
 #include "image/cimage.h"
-#include "platform/memory_bitmap.h"
+#include "platform/linux/memory_bitmap.h"
+#include "platform/linux/std_picture.h"
 #include "platform/picture.h"
 #include "platform/screen_metrics.h"
 

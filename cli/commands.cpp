@@ -11,10 +11,10 @@
 
 #include "cli/failure.h"
 #include "cli/picture_files.h"
+#include "cli/print.h"
 #include "image/box_blur.h"
 #include "image/box_blur_threads.h"
 #include "image/cimage.h"
-#include "platform/picture.h"
 
 namespace cli {
 namespace {
@@ -61,16 +61,14 @@ QString Milliseconds(double milliseconds) {
     return QString::number(milliseconds, 'f', 3);
 }
 
-void Print(std::FILE* stream, const QString& text) {
-    std::fputs(text.toUtf8().constData(), stream);
-}
-
 }  // namespace
 
 int Blur(const Arguments& arguments) {
-    const platform::StdPicturePtr picture = ReadPicture(arguments.input);
+    CheckOutput(arguments.output);
+    platform::StdPicturePtr picture = ReadPicture(arguments.input);
     Cimage image;
     Import(image, *picture);
+    picture.reset();  // the buffer holds the picture now: its memory goes back
     std::int32_t radiusX = arguments.radiusX;
     std::int32_t radiusY = arguments.radiusY;
     const double milliseconds = TimedBlur(image, radiusX, radiusY, arguments.threads);

@@ -15,8 +15,8 @@
 #include <random>
 #include <string>
 
-#include "forms/load_picture.h"
 #include "image/cimage.h"
+#include "picture_loader/picture_loader.h"
 #include "platform/screen_metrics.h"
 
 namespace {
@@ -67,7 +67,7 @@ std::string Difference(const Bgr& expected, const Bgr& actual) {
 // What the window shows after a blur of the picture in `path`: the picture loaded, imported
 // into the image buffer, blurred in place.
 Bgr WindowBlur(const QString& path, std::int32_t radiusX, std::int32_t radiusY) {
-    const platform::StdPicturePtr picture = forms::LoadPicture(path);
+    const platform::StdPicturePtr picture = picture_loader::LoadPicture(path);
     Cimage image;
     image.LoadPictureFromStdPicture(picture.get());
     image.Quorblend(radiusX, radiusY);
@@ -378,6 +378,20 @@ TEST_F(CliTest, HelpListsTheCommandsWithAnExampleEach) {
         EXPECT_TRUE(text.contains("例：quorblend-cli time ")) << text.toStdString();
         EXPECT_TRUE(result.err.isEmpty());
     }
+}
+
+// The version of the Windows version block's texts, "1.00".
+TEST_F(CliTest, VersionPrintsTheProgramsVersionAndSucceeds) {
+    for (const QStringList& arguments :
+         {QStringList{"--version"}, QStringList{"blur", noise_, Out("x.png"), "--version"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const Result result = Cli(arguments);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, "quorblend-cli 1.00\n");
+        EXPECT_TRUE(result.err.isEmpty());
+    }
+    EXPECT_TRUE(OutFiles().isEmpty()) << "nothing blurred";
+    EXPECT_TRUE(QString::fromUtf8(Cli({"--help"}).out).contains("--version    显示版本号"));
 }
 
 }  // namespace

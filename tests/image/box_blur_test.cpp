@@ -5,13 +5,16 @@
 #include "image/box_blur_threads.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iostream>
 #include <random>
 #include <vector>
 
+#include "platform/gdi.h"
 #include "tests/support/reference_blur.h"
 #include "tests/support/simd_targets.h"
 
@@ -29,7 +32,7 @@ struct Picture {
 // Rows of 3 * width bytes padded to a multiple of 4, as in the image buffer: widths 1, 2 and 3
 // (mod 4) give rows with 1, 2 and 3 fill bytes.
 Picture RandomPicture(std::mt19937& rng, int width, int height, int low = 0, int high = 255) {
-    const int stride = (3 * width + 3) & ~3;
+    const int stride = static_cast<int>(platform::DibRowBytes(width, 24));
     std::uniform_int_distribution<int> byte(low, high);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stride) * height);
     for (auto& b : bytes) {
@@ -176,5 +179,30 @@ TEST_P(BoxBlur24OnEachTarget, OnThreadsGivesTheOneThreadBytes) {
 }
 
 QUORBLEND_ON_EACH_SIMD_TARGET(BoxBlur24OnEachTarget);
+
+// The form that blurs on this processor, named in the output: the best SIMD target that the
+// blur is built for and the processor has, never the scalar form where there is one. On 64-bit
+// ARM that is NEON, which processors with SVE take as well.
+TEST(BoxBlur24, RunsTheBestVectorFormOfThisProcessor) {
+    const std::int64_t form = image::BoxBlur24Target();
+    std::cout << "The processor has";
+    for (int i = 0; i < 63; ++i) {
+        const std::int64_t bit = std::int64_t{1} << i;
+        if ((hwy::SupportedTargets() & bit & ~(HWY_SCALAR | HWY_EMU128)) != 0) {
+            std::cout << " " << hwy::TargetName(bit);
+        }
+    }
+    std::cout << "; the blur runs its " << hwy::TargetName(form) << " form.\n";
+    RecordProperty("form", hwy::TargetName(form));
+    const std::int64_t simd = hwy::SupportedTargets() & HWY_TARGETS & ~(HWY_SCALAR | HWY_EMU128);
+    if (simd != 0) {
+        const std::int64_t best = simd & -simd;
+        EXPECT_EQ(form, best) << "the processor has " << hwy::TargetName(best);
+    }
+#if HWY_ARCH_ARM_A64
+    ASSERT_NE(hwy::SupportedTargets() & HWY_NEON, 0) << "a 64-bit ARM processor without NEON";
+    EXPECT_EQ(form, HWY_NEON) << "not the NEON form but " << hwy::TargetName(form);
+#endif
+}
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The vectorised row conversions on every SIMD target against the plain loops, at lengths
 // around the vector widths, and over every source byte, destination byte and alpha.
-#include "platform/pixel_rows.h"
+#include "platform/linux/pixel_rows.h"
 
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
