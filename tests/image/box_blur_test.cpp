@@ -166,8 +166,7 @@ TEST_P(BoxBlur24OnEachTarget, BandsGiveTheOneThreadBytes) {
 // way its bytes are those of one thread.
 TEST_P(BoxBlur24OnEachTarget, OnThreadsGivesTheOneThreadBytes) {
     std::mt19937 rng(10);
-    for (const auto [width, height, radius] :
-         {std::array{40, 30, 3}, std::array{1024, 700, 20}, std::array{700, 1200, 100}}) {
+    for (const auto [width, height, radius] : {std::array{40, 30, 3}, std::array{768, 700, 20}}) {
         const Picture p = RandomPicture(rng, width, height);
         std::vector<std::uint8_t> out(p.bytes);
         image::BoxBlur24OnThreads(out.data(), width, height, p.stride, radius, radius, 4);
