@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/gdi.h"
+#include "tests/support/band_threads.h"
 #include "tests/support/reference_blur.h"
 #include "tests/support/simd_targets.h"
 
@@ -54,7 +55,7 @@ std::vector<std::uint8_t> Blur(Form form, const Picture& p, int radiusX, int rad
         image::BoxBlur24(out.data(), p.width, p.height, p.stride, radiusX, radiusY);
     } else if (form == Form::kBands) {
         image::BoxBlur24InBands(out.data(), p.width, p.height, p.stride, radiusX, radiusY, bands,
-                                bands);
+                                testsupport::BandThreads(bands));
     } else {
         image::BoxBlur24Scalar(p.bytes.data(), out.data(), p.width, p.height, p.stride, radiusX,
                                radiusY);
@@ -165,6 +166,9 @@ TEST_P(BoxBlur24OnEachTarget, BandsGiveTheOneThreadBytes) {
 // The blur on every core cuts a large picture into bands and leaves a small one whole; either
 // way its bytes are those of one thread.
 TEST_P(BoxBlur24OnEachTarget, OnThreadsGivesTheOneThreadBytes) {
+    if (!testsupport::kTestsHaveThreads) {
+        GTEST_SKIP() << "this build's tests start no threads";
+    }
     std::mt19937 rng(10);
     for (const auto [width, height, radius] : {std::array{40, 30, 3}, std::array{768, 700, 20}}) {
         const Picture p = RandomPicture(rng, width, height);
