@@ -23,7 +23,7 @@ run: build
 	@$(BUILD)/window/quorblend
 
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)
 
 # The blur against its peers: a Release build of its own with the benchmark only, one run, then
 # the table and the ratios from that run.
@@ -75,3 +75,19 @@ fuzz:
 		-DQUORBLEND_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(SANITIZE_JOBS) --target load_and_blur_fuzzer
 	@scripts/run-fuzzer $(FUZZ_BUILD)/fuzz/load_and_blur_fuzzer $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The program for 32-bit Windows, cross-built with mingw-w64 in a folder of its own, and its
+# tests run there under Wine, in a fresh Wine prefix inside that folder.
+WINDOWS_BUILD ?= build-windows
+
+.PHONY: windows test-windows
+windows:
+	@scripts/install-deps windows
+	@cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake \
+		$(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+test-windows: windows
+	@scripts/wine-prefix $(WINDOWS_BUILD)/wineprefix
+	@cd $(WINDOWS_BUILD) && status=0; ctest --output-on-failure -j $(JOBS) || status=$$?; \
+		WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wineprefix wineserver -k 2>/dev/null; exit $$status

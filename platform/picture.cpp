@@ -5,12 +5,13 @@
 #include <string>
 
 #include "platform/error.h"
+#include "platform/wide_int.h"
 
 namespace platform {
 namespace {
 
 // Products of 32-bit coordinates, extents and sizes need up to 96 bits.
-using Wide = __int128;
+using Wide = Int128;
 
 Wide FloorDiv(Wide n, Wide d) {
     Wide q = n / d;

@@ -1,0 +1,10 @@
+#include "platform/ticks.h"
+#include "platform/win32/win32_api.h"
+
+namespace platform {
+
+std::uint32_t GetTickCount() {
+    return ::GetTickCount();
+}
+
+}  // namespace platform

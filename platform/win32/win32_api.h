@@ -1,0 +1,34 @@
+// <windows.h> for the Win32 implementation of the platform layer, and the conversions between
+// the platform layer's 32-bit handles and the system's handle types.
+//
+// The platform interface names its constants as the system does (platform::SRCCOPY,
+// platform::BI_RGB, platform::OPENFILENAME_SIZE_VERSION_400), which <windows.h> defines as
+// macros. So this header comes after every project header in a file that includes it, and no
+// project header includes <windows.h>: once it is in, such a name is the macro's value.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdint>
+
+namespace platform::win32 {
+
+// A 32-bit program's handles are 32-bit values; the platform layer keeps them as such, as the
+// program's own variables do.
+template <class Handle>
+Handle ToSystem(std::int32_t handle) {
+    return reinterpret_cast<Handle>(static_cast<std::intptr_t>(handle));
+}
+
+template <class Handle>
+std::int32_t FromSystem(Handle handle) {
+    return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(handle));
+}
+
+}  // namespace platform::win32
