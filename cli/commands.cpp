@@ -12,7 +12,6 @@
 #include "cli/failure.h"
 #include "cli/picture_files.h"
 #include "image/cimage.h"
-#include "platform/picture.h"
 
 namespace cli {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "cli/arguments.h"
 #include "cli/failure.h"
-#include "forms/load_picture.h"
+#include "picture_loader/picture_loader.h"
 #include "platform/error.h"
 
 namespace cli {
@@ -39,7 +39,7 @@ platform::StdPicturePtr ReadStandardInput() {
     QByteArray bytes = in.readAll();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    return forms::ReadPicture(buffer, QStringLiteral("标准输入"));
+    return picture_loader::ReadPicture(buffer, QStringLiteral("标准输入"));
 }
 
 void WriteStandardOutput(const QImage& image) {
@@ -60,7 +60,7 @@ void WriteStandardOutput(const QImage& image) {
 
 platform::StdPicturePtr ReadPicture(const QString& path) {
     try {
-        return path == kStandardStream ? ReadStandardInput() : forms::LoadPicture(path);
+        return path == kStandardStream ? ReadStandardInput() : picture_loader::LoadPicture(path);
     } catch (const platform::Error& error) {
         throw Failure{kInput, QString::fromUtf8(error.what())};
     }

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QString>
 
-#include "platform/picture.h"
+#include "picture_loader/picture_loader.h"
 
 namespace cli {
 

@@ -1,12 +1,9 @@
 #include "dialogs/api.h"
 
-#include <algorithm>
-#include <string>
-#include <string_view>
 #include <utility>
 
 #include "dialogs/open_file_record.h"
-#include "platform/windows.h"
+#include "platform/instance.h"
 
 namespace API {
 namespace {
@@ -14,15 +11,15 @@ namespace {
 // Room for a path of 254 bytes and its closing NUL.
 constexpr std::uint32_t kFileBufferSize = 255;
 
-OpenFileDialogFunction& DialogFunction() {
+OpenFileDialogFunction& TheDialogFunction() {
     static OpenFileDialogFunction dialog = platform::GetOpenFileNameA;
     return dialog;
 }
 
 // "BMP Images|*.bmp" as the dialog takes it: "BMP Images", NUL, "*.bmp", NUL, and one more NUL
 // that closes the list.
-std::u16string DialogFilter(const QString& filter) {
-    std::u16string pairs = filter.toStdU16String();
+forms::String DialogFilter(const forms::String& filter) {
+    forms::String pairs = filter;
     for (char16_t& c : pairs) {
         if (c == u'|') {
             c = u'\0';
@@ -33,14 +30,8 @@ std::u16string DialogFilter(const QString& filter) {
 
 // The path that the dialog wrote into its buffer: the text up to the first NUL, without the
 // spaces that the buffer was filled with.
-QString ChosenPath(const std::u16string& buffer) {
-    const std::u16string_view written(buffer.data(), std::min(buffer.find(u'\0'), buffer.size()));
-    const std::size_t first = written.find_first_not_of(u' ');
-    if (first == std::u16string_view::npos) {
-        return QString();
-    }
-    const std::size_t last = written.find_last_not_of(u' ');
-    return QString::fromStdU16String(std::u16string(written.substr(first, last - first + 1)));
+forms::String ChosenPath(const forms::String& buffer) {
+    return forms::Trim(buffer.substr(0, buffer.find(u'\0')));
 }
 
 }  // namespace
@@ -49,11 +40,21 @@ OpenFileDialogFunction SetOpenFileDialogFunction(OpenFileDialogFunction dialog) 
     if (!dialog) {
         dialog = platform::GetOpenFileNameA;
     }
-    return std::exchange(DialogFunction(), std::move(dialog));
+    return std::exchange(TheDialogFunction(), std::move(dialog));
 }
 
-QString ShowOpenFile(const std::int32_t& OwnerHwnd, const QString& Filter, const QString& Title,
-                     const QVariant& InitDir) {
+forms::String VariantText(const Variant& value) {
+    if (const auto* text = std::get_if<forms::String>(&value)) {
+        return *text;
+    }
+    if (const auto* number = std::get_if<std::int32_t>(&value)) {
+        return forms::CStr(*number);
+    }
+    return forms::String();
+}
+
+forms::String ShowOpenFile(const std::int32_t& OwnerHwnd, const forms::String& Filter,
+                           const forms::String& Title, const Variant& InitDir) {
     using Record = platform::OPENFILENAMEW;
     const std::u16string blanks(kFileBufferSize - 1, u' ');
 
@@ -67,20 +68,20 @@ QString ShowOpenFile(const std::int32_t& OwnerHwnd, const QString& Filter, const
     fields.nMaxFile = kFileBufferSize;
     wide.SetText(&Record::lpstrFileTitle, blanks);
     fields.nMaxFileTitle = kFileBufferSize;
-    wide.SetText(&Record::lpstrTitle, Title.toStdU16String());
-    wide.SetText(&Record::lpstrInitialDir, InitDir.toString().toStdU16String());
+    wide.SetText(&Record::lpstrTitle, Title);
+    wide.SetText(&Record::lpstrInitialDir, VariantText(InitDir));
     fields.Flags = 0;
 
     AnsiOpenFileRecord ansi;
     CopyToAnsi(wide, ansi);
-    const OpenFileDialogFunction dialog = DialogFunction();
+    const OpenFileDialogFunction dialog = TheDialogFunction();
     const bool chosen = dialog(&ansi.Fields());
     CopyToWide(ansi, wide);
 
     if (!chosen) {
-        return QString();
+        return forms::String();
     }
-    return ChosenPath(wide.GetText(&Record::lpstrFile).value_or(std::u16string()));
+    return ChosenPath(wide.GetText(&Record::lpstrFile).value_or(forms::String()));
 }
 
 }  // namespace API

@@ -1,21 +1,9 @@
 #include "dialogs/open_file_record.h"
 
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QString>
-#include <QStringView>
+#include "forms/texts.h"
 
 namespace API {
 namespace {
-
-std::string ToLocal8Bit(const std::u16string& text) {
-    const QByteArray bytes = QStringView(text.data(), text.size()).toLocal8Bit();
-    return std::string(bytes.constData(), bytes.size());
-}
-
-std::u16string FromLocal8Bit(const std::string& text) {
-    return QString::fromLocal8Bit(QByteArrayView(text.data(), text.size())).toStdU16String();
-}
 
 template <class From, class To>
 void CopyNumbers(const From& from, To& to) {
@@ -46,11 +34,11 @@ void CopyRecord(const OpenFileRecord<From>& from, OpenFileRecord<To>& to, Conver
 }  // namespace
 
 void CopyToAnsi(const WideOpenFileRecord& wide, AnsiOpenFileRecord& ansi) {
-    CopyRecord(wide, ansi, ToLocal8Bit);
+    CopyRecord(wide, ansi, [](const std::u16string& text) { return forms::ToAnsi(text); });
 }
 
 void CopyToWide(const AnsiOpenFileRecord& ansi, WideOpenFileRecord& wide) {
-    CopyRecord(ansi, wide, FromLocal8Bit);
+    CopyRecord(ansi, wide, [](const std::string& text) { return forms::FromAnsi(text); });
 }
 
 }  // namespace API

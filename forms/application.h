@@ -2,8 +2,6 @@
 // Run() show the start-up window and run the message loop until that window is gone.
 #pragma once
 
-#include <QApplication>
-
 #include <functional>
 #include <memory>
 
@@ -11,18 +9,23 @@
 
 namespace forms {
 
-class Application : public QApplication {
-    Q_OBJECT
-
+class Application {
   public:
     // Takes the screen's twips per pixel from the primary screen.
     Application(int& argc, char** argv);
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+    ~Application();
+
+  private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 // Creates the start-up window, shows it (Form::Show) and runs the message loop. The program
-// ends when the window is gone: closed, which destroys it, or after an error that escaped a
-// handler was reported. Returns the exit code: 0, or 1 after a reported error. An error while
-// the window is being created is reported the same way.
+// ends when the window is closed, which destroys it, or after an error that escaped a handler
+// was reported. Returns the exit code: 0, or 1 after a reported error. An error while the
+// window is being created is reported the same way.
 int Run(const std::function<std::unique_ptr<Form>()>& createStartUpForm);
 
 template <class StartUpForm>

@@ -1,26 +1,20 @@
 // A command button. Click comes from the mouse, and from Space or Enter while it has the focus.
 #pragma once
 
-#include <QPushButton>
-
+#include "forms/control.h"
 #include "forms/event.h"
+#include "forms/texts.h"
 
 namespace forms {
 
-class CommandButton : public QPushButton {
-    Q_OBJECT
-
+class CommandButton : public ControlBase {
   public:
-    // On a picture box the button sits in the box's inner area.
-    explicit CommandButton(QWidget* parent = nullptr);
+    static constexpr const char* kTypeName = "forms::CommandButton";
 
-    QString Caption() const { return text(); }
-    void SetCaption(const QString& Caption) { setText(Caption); }
+    virtual String Caption() const = 0;
+    virtual void SetCaption(const String& Caption) = 0;
 
     Event<> Click;
-
-  protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace forms

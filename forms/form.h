@@ -4,36 +4,34 @@
 // Closing the window raises Unload; a handler that sets Cancel keeps it open.
 #pragma once
 
-#include <QIcon>
-#include <QString>
-#include <QWidget>
-
-#include <map>
-#include <span>
+#include <memory>
 #include <string>
 
+#include "forms/control.h"
 #include "forms/design.h"
 #include "forms/event.h"
+#include "forms/texts.h"
 #include "platform/error.h"
 #include "platform/gdi.h"
+#include "platform/picture.h"
 
 namespace forms {
 
-class Form : public QWidget {
-    Q_OBJECT
-
+class Form {
   public:
     // Throws platform::Error for a design it cannot build (an unknown parent, a picture that
     // does not load, a repeated name).
     explicit Form(const FormDesign& design);
-    ~Form() override;
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+    virtual ~Form();
 
-    QString Caption() const { return windowTitle(); }
-    void SetCaption(const QString& Caption) { setWindowTitle(Caption); }
-    platform::HWND hWnd() const { return hwnd_; }
-    QIcon Icon() const { return windowIcon(); }
-    void SetIcon(const QIcon& Icon) { setWindowIcon(Icon); }
-    int StartUpPosition() const { return startUpPosition_; }
+    String Caption() const;
+    void SetCaption(const String& Caption);
+    platform::HWND hWnd() const;
+    // The picture of the design's icon; null when the design names none.
+    platform::PicturePtr Icon() const;
+    int StartUpPosition() const;
 
     void Show();
 
@@ -43,29 +41,22 @@ class Form : public QWidget {
     // that kind.
     template <class T>
     T* Control(const char* name) const {
-        const auto it = controls_.find(QString::fromUtf8(name));
-        T* control = it == controls_.end() ? nullptr : qobject_cast<T*>(it->second);
+        T* control = dynamic_cast<T*>(FindControl(name));
         if (control == nullptr) {
-            throw platform::Error(std::string("窗体中没有名为 ") + name + " 的 " +
-                                  T::staticMetaObject.className() + " 控件");
+            throw platform::Error(std::string("窗体中没有名为 ") + name + " 的 " + T::kTypeName +
+                                  " 控件");
         }
         return control;
     }
 
-  protected:
-    void closeEvent(QCloseEvent* event) override;
+    // The platform's side of the window, which only the platform's own code knows.
+    class Impl;
+    Impl& Implementation() const { return *impl_; }
 
   private:
-    void CreateControls(std::span<const ControlDesign> controls);
-    QWidget* CreateControl(const ControlDesign& design);
-    void SetTabOrder(std::span<const ControlDesign> controls);
-    void CentreOnScreen();
+    ControlBase* FindControl(const char* name) const;
 
-    platform::HWND hwnd_ = 0;
-    int startUpPosition_ = kStartUpDefault;
-    QPoint designPosition_;
-    std::map<QString, QWidget*> controls_;
-    QWidget* firstFocus_ = nullptr;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace forms

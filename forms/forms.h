@@ -1,5 +1,5 @@
 // The forms run time: windows built from a stored design, their controls and events, the
-// picture loader, the screen and the application, over Qt 6 Widgets.
+// screen and the application. Interfaces only: forms/qt implements them over Qt 6 Widgets.
 //
 // A window is a Form built from its design: the window's properties and a table of controls
 // with positions in twips. It finds its controls by name and connects its handlers:
@@ -20,7 +20,7 @@
 //             Unload.Connect(this, &FrmHello::Form_Unload);
 //         }
 //       private:
-//         void CmdHello_Click() { SetCaption("你好！"); }
+//         void CmdHello_Click() { SetCaption(u"你好！"); }
 //         void Form_Unload(bool& Cancel) { Cancel = false; }
 //         forms::CommandButton* CmdHello;
 //     };

@@ -5,32 +5,26 @@
 // thumb is being dragged Value keeps its old value.
 #pragma once
 
-#include <QScrollBar>
-
 #include <cstdint>
 
+#include "forms/control.h"
 #include "forms/event.h"
 
 namespace forms {
 
-class HScrollBar : public QScrollBar {
-    Q_OBJECT
-
+class HScrollBar : public ControlBase {
   public:
-    explicit HScrollBar(QWidget* parent = nullptr);
+    static constexpr const char* kTypeName = "forms::HScrollBar";
 
-    std::int16_t Min() const { return static_cast<std::int16_t>(minimum()); }
-    void SetMin(std::int16_t Min) { setMinimum(Min); }
-    std::int16_t Max() const { return static_cast<std::int16_t>(maximum()); }
-    void SetMax(std::int16_t Max) { setMaximum(Max); }
-    std::int16_t Value() const { return static_cast<std::int16_t>(value()); }
+    virtual std::int16_t Min() const = 0;
+    virtual void SetMin(std::int16_t Min) = 0;
+    virtual std::int16_t Max() const = 0;
+    virtual void SetMax(std::int16_t Max) = 0;
+    virtual std::int16_t Value() const = 0;
     // A value outside Min..Max is brought into it.
-    void SetValue(std::int16_t Value) { setValue(Value); }
+    virtual void SetValue(std::int16_t Value) = 0;
 
     Event<> Change;
-
-  protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace forms

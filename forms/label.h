@@ -2,25 +2,19 @@
 // text while its left and top edges stay.
 #pragma once
 
-#include <QLabel>
+#include "forms/control.h"
+#include "forms/texts.h"
 
 namespace forms {
 
-class Label : public QLabel {
-    Q_OBJECT
-
+class Label : public ControlBase {
   public:
-    explicit Label(QWidget* parent = nullptr);
+    static constexpr const char* kTypeName = "forms::Label";
 
-    QString Caption() const { return text(); }
-    void SetCaption(const QString& Caption);
-    bool AutoSize() const { return autoSize_; }
-    void SetAutoSize(bool AutoSize);
-
-  private:
-    void FitText();
-
-    bool autoSize_ = false;
+    virtual String Caption() const = 0;
+    virtual void SetCaption(const String& Caption) = 0;
+    virtual bool AutoSize() const = 0;
+    virtual void SetAutoSize(bool AutoSize) = 0;
 };
 
 }  // namespace forms

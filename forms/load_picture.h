@@ -1,33 +1,16 @@
-// The picture loader: reads a picture file into a picture object, through Qt's image readers.
+// LoadPicture: a picture file as a picture object of the platform.
 #pragma once
 
-#include <QString>
-
-#include <cstdint>
-
+#include "forms/texts.h"
 #include "platform/picture.h"
-
-class QIODevice;
 
 namespace forms {
 
-// The largest picture that is loaded: 64 Mi pixels of 4 bytes. It keeps every bitmap made from
-// a picture (the picture box's persistent image, the image buffer) well within the 2^31 - 1
-// bytes of a DIB section.
-inline constexpr std::int64_t kMaxPictureBytes = std::int64_t{256} * 1024 * 1024;
-
-// Reads a BMP, JPEG or GIF file (of a GIF its first frame), or any other that Qt's image
-// readers take, whatever its name says, with transparency where the file has it. A Qt resource
-// path (":/...") serves as well. Its HIMETRIC size is the one that converts back to its own
-// pixel size on this screen. Throws platform::Error, naming the file, when the file does not
-// exist, cannot be read, holds no picture that can be decoded, or holds one too large to load;
-// the last is found from the file's header, before any pixel memory is taken.
-platform::StdPicturePtr LoadPicture(const QString& FileName);
-
-// Decodes the picture that `device` (open for reading) holds, as LoadPicture does a file's,
-// with the same checks and the same errors; `name` stands for the source in their texts.
-// Needs Qt Gui alone, no application object: the command-line tool reads standard input
-// through it.
-platform::StdPicturePtr ReadPicture(QIODevice& device, const QString& name);
+// Reads a BMP, JPEG or GIF file (of a GIF its first frame), with transparency where the file
+// has it; a resource path of the program (":/...") serves as well. Its HIMETRIC size is the one
+// that converts back to its own pixel size on this screen. Throws platform::Error, naming the
+// file, when the file does not exist, cannot be read, holds no picture that can be decoded, or
+// holds one too large to load.
+platform::PicturePtr LoadPicture(const String& FileName);
 
 }  // namespace forms

@@ -1,11 +1,11 @@
-// libFuzzer entry: every input is a file handed to the window. See load_and_blur.h.
+// libFuzzer entry: every input is a file handed to the window. See load_and_blur/load_and_blur.h.
 #include <QtGlobal>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-#include "fuzz/load_and_blur.h"
+#include "load_and_blur/load_and_blur.h"
 #include "platform/gdi.h"
 
 namespace {
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::size_t liveBefore = platform::LiveGdiObjects();
-    fuzzing::LoadAndBlur({data, size}, kMaxPixelsToBlur);
+    load_and_blur::LoadAndBlur({data, size}, kMaxPixelsToBlur);
     if (platform::LiveGdiObjects() != liveBefore) {
         std::abort();  // a GDI object outlived the round
     }

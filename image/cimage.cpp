@@ -16,22 +16,15 @@ bool Cimage::CreateNewImage(std::int32_t Width, std::int32_t Height) {
     // Sizes whose row length or pixel memory would not fit in 31 bits are refused like a
     // non-positive size: nothing changes.
     constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max();
-    const std::int64_t rowBytes = (3 * std::int64_t{Width} + 3) & ~std::int64_t{3};
-    if (3 * std::int64_t{Width} + 3 > kLimit || rowBytes * Height > kLimit) {
+    const std::int64_t rowBytes = platform::DibRowBytes(Width, 24);
+    if (rowBytes > kLimit || rowBytes * Height > kLimit) {
         return false;
     }
 
     DisposeResource();
     stride_ = static_cast<std::int32_t>(rowBytes);
 
-    platform::BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(platform::BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = Width;
-    info.bmiHeader.biHeight = -Height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = platform::BI_RGB;
-    info.bmiHeader.biSizeImage = static_cast<std::uint32_t>(stride_) * Height;
+    const platform::BITMAPINFO info = platform::DibInfo(Width, Height, 24);
 
     const platform::HDC screen = platform::GetDC(0);
     hdc_ = platform::CreateCompatibleDC(screen);

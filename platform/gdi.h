@@ -1,6 +1,7 @@
-// A small GDI: device contexts and device-independent bitmaps kept in a handle table of our
-// own, with the calls the image buffer and the picture box need. Everything runs on the
-// user-interface thread; the table is not locked.
+// The GDI calls the image buffer and the picture box need: device contexts, device-independent
+// bitmaps and BitBlt, with the Windows types and constants they take. Each platform implements
+// them (platform/linux: a handle table of our own). Everything runs on the user-interface
+// thread.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +45,29 @@ struct BITMAPINFO {
 
 inline constexpr std::uint32_t BI_RGB = 0;
 inline constexpr std::uint32_t DIB_RGB_COLORS = 0;
+
+// The bytes of one stored row of a DIB of `width` pixels at `bitsPerPixel` (24 or 32): rows are
+// padded to a multiple of 4 bytes. In 64 bits, so that callers can check it against their own
+// limits before they use it.
+inline constexpr std::int64_t DibRowBytes(std::int64_t width, int bitsPerPixel) {
+    return (width * bitsPerPixel + 31) / 32 * 4;
+}
+
+// The header of an uncompressed DIB of 24 or 32 bits a pixel, rows top-down unless `bottomUp`,
+// with biSizeImage its pixel memory. The caller has checked that the size fits.
+inline BITMAPINFO DibInfo(std::int32_t width, std::int32_t height, int bitsPerPixel,
+                          bool bottomUp = false) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = bottomUp ? height : -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = static_cast<std::uint16_t>(bitsPerPixel);
+    info.bmiHeader.biCompression = BI_RGB;
+    info.bmiHeader.biSizeImage = static_cast<std::uint32_t>(DibRowBytes(width, bitsPerPixel) *
+                                                            (height < 0 ? -height : height));
+    return info;
+}
 
 // Raster operations that combine source (S) and destination (D) only.
 inline constexpr std::uint32_t SRCCOPY = 0x00CC0020;      // S
@@ -99,35 +123,8 @@ bool DeleteObject(HGDIOBJ object);
 // screen's), and an unknown raster operation.
 bool BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, std::uint32_t rop);
 
-// What a device context's selected bitmap looks like in memory. `Row(y)` is the start of the
-// picture's row y counted from the top, whichever way the bitmap is stored.
-struct BitmapView {
-    std::uint8_t* bits = nullptr;
-    int width = 0;
-    int height = 0;
-    int bitsPerPixel = 0;
-    int stride = 0;  // bytes a stored row
-    bool topDown = true;
-
-    std::uint8_t* Row(int y) const {
-        const int stored = topDown ? y : height - 1 - y;
-        return bits + static_cast<std::ptrdiff_t>(stored) * stride;
-    }
-};
-
-// The bitmap selected into a memory device context; false when `dc` is not one.
-bool SelectedBitmap(HDC dc, BitmapView& view);
-// The bitmap behind a bitmap handle; false when `bitmap` is not one.
-bool BitmapOf(HBITMAP bitmap, BitmapView& view);
-// True for a handle of a live device context.
-bool IsDeviceContext(HDC dc);
-
 // Live objects in the table: device contexts (memory and screen) and bitmaps, the stock
 // bitmap not counted. Leak tests compare it before and after.
 std::size_t LiveGdiObjects();
-
-// Tests only: the largest pixel memory that CreateDIBSection will allocate, to make it fail
-// on purpose; 0 restores the default (no limit of our own).
-void SetDibAllocationLimitForTesting(std::size_t bytes);
 
 }  // namespace platform

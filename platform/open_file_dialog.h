@@ -1,6 +1,6 @@
 // The common open-file dialog: the OPENFILENAME record and GetOpenFileNameA, which shows the
-// dialog that a record describes. The record types are plain C++; GetOpenFileNameA lives in the
-// `platform_dialog` library, which is built over Qt Widgets.
+// dialog that a record describes. Plain C++; on Linux GetOpenFileNameA lives in platform_qt,
+// built over Qt Widgets.
 #pragma once
 
 #include <array>

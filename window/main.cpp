@@ -1,5 +1,5 @@
-#include "forms/forms.h"
-#include "window/frm_test.h"
+#include "forms/application.h"
+#include "window/main_window.h"
 
 int main(int argc, char* argv[]) {
     forms::Application app(argc, argv);

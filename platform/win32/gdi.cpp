@@ -4,11 +4,18 @@
 // GDI object of the process, and is a stub under Wine) and where a bitmap is selected, so that
 // DeleteObject refuses a selected bitmap as Windows documents even where the system would
 // accept it (Wine deletes it later).
+//
+// It also answers what lies behind a handle (platform/linux/bitmap_view.h: the same questions
+// the Linux stand-ins answer), for the pixel picture and the tests, which read and write a
+// DIB section's memory themselves.
 #include <cstddef>
 #include <limits>
 #include <unordered_map>
 
 #include "platform/gdi.h"
+#include "platform/linux/bitmap_view.h"
+
+// <windows.h> comes after every project header (see platform/win32/win32_api.h).
 #include "platform/win32/win32_api.h"
 
 namespace platform {

@@ -1,5 +1,7 @@
+#include "platform/instance.h"
+
+// <windows.h> comes after every project header (see platform/win32/win32_api.h).
 #include "platform/win32/win32_api.h"
-#include "platform/windows.h"
 
 namespace platform {
 

@@ -4,10 +4,9 @@
 #include <string>
 
 #include "platform/error.h"
+
+// <windows.h> comes after every project header (see platform/win32/win32_api.h).
 #include "platform/win32/win32_api.h"
-// After <windows.h>.
-#include <ocidl.h>
-#include <olectl.h>
 
 namespace platform::win32 {
 

@@ -2,9 +2,9 @@
 // program's record field by field. The record's texts, the path it receives included, are in
 // the ANSI code page, as the system's A function takes and gives them.
 #include "platform/open_file_dialog.h"
+
+// <windows.h> comes after every project header (see platform/win32/win32_api.h).
 #include "platform/win32/win32_api.h"
-// After <windows.h>.
-#include <commdlg.h>
 
 namespace platform {
 

@@ -14,6 +14,11 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// The parts of the system this layer uses beyond <windows.h>' lean core: the picture object
+// and the common dialogs.
+#include <commdlg.h>
+#include <ocidl.h>
+#include <olectl.h>
 
 #include <cstdint>
 

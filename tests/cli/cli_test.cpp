@@ -15,8 +15,8 @@
 #include <random>
 #include <string>
 
-#include "forms/load_picture.h"
 #include "image/cimage.h"
+#include "picture_loader/picture_loader.h"
 #include "platform/screen_metrics.h"
 
 namespace {
@@ -67,7 +67,7 @@ std::string Difference(const Bgr& expected, const Bgr& actual) {
 // What the window shows after a blur of the picture in `path`: the picture loaded, imported
 // into the image buffer, blurred in place.
 Bgr WindowBlur(const QString& path, std::int32_t radiusX, std::int32_t radiusY) {
-    const platform::StdPicturePtr picture = forms::LoadPicture(path);
+    const platform::StdPicturePtr picture = picture_loader::LoadPicture(path);
     Cimage image;
     image.LoadPictureFromStdPicture(picture.get());
     image.Quorblend(radiusX, radiusY);

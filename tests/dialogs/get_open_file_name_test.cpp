@@ -23,7 +23,7 @@
 #include <string>
 
 #include "dialogs/api.h"
-#include "platform/windows.h"
+#include "platform_qt/window_handles.h"
 
 using namespace std::string_literals;
 
@@ -118,12 +118,17 @@ class OpenFileDialogTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
-        ownerHwnd_ = platform::RegisterWindow(&owner_);
+        ownerHwnd_ = platform_qt::RegisterWindow(&owner_);
         owner_.show();
     }
-    void TearDown() override { platform::UnregisterWindow(ownerHwnd_); }
+    void TearDown() override { platform_qt::UnregisterWindow(ownerHwnd_); }
 
     QString Path(const QString& name) const { return folder_.filePath(name); }
+    // ShowOpenFile owned by the test's window, in Qt's texts.
+    QString ShowOpenFile(const QString& filter, const QString& title, const QString& initDir) {
+        return QString::fromStdU16String(API::ShowOpenFile(
+            ownerHwnd_, filter.toStdU16String(), title.toStdU16String(), initDir.toStdU16String()));
+    }
     void Touch(const QString& name) const {
         QDir().mkpath(QFileInfo(Path(name)).path());
         QFile file(Path(name));
@@ -153,7 +158,7 @@ TEST_F(OpenFileDialogTest, OffersTheFourFileTypesInOrderWithTheFirstSelected) {
         modality = dialog.windowModality();
         dialog.reject();
     });
-    EXPECT_EQ(API::ShowOpenFile(ownerHwnd_, kProgramFilter, "选择图像", folder_.path()), "");
+    EXPECT_EQ(ShowOpenFile(kProgramFilter, "选择图像", folder_.path()), "");
     EXPECT_EQ(shownTypes,
               QStringList({"All Suppported Images", "BMP Images", "JPG Images", "Gif Images"}));
     EXPECT_EQ(selectedType, "All Suppported Images");
@@ -174,7 +179,7 @@ TEST_F(OpenFileDialogTest, FirstFileTypeShowsBitmapsJpegsAndGifs) {
         shown = ShownFiles(dialog, 3);
         dialog.reject();
     });
-    API::ShowOpenFile(ownerHwnd_, kProgramFilter, "选择图像", folder_.path());
+    ShowOpenFile(kProgramFilter, "选择图像", folder_.path());
     EXPECT_EQ(shown, QSet<QString>({"a.bmp", "b.jpg", "c.gif"}));
 }
 
@@ -186,7 +191,7 @@ TEST_F(OpenFileDialogTest, ChosenFileComesBackAsItsFullPath) {
         const QString path = Path(QString::fromUtf8(name));
         SCOPED_TRACE(path.toStdString());
         WhenDialogShows([&](QFileDialog& dialog) { Choose(dialog, path); });
-        EXPECT_EQ(API::ShowOpenFile(ownerHwnd_, kProgramFilter, "选择图像", folder_.path()), path);
+        EXPECT_EQ(ShowOpenFile(kProgramFilter, "选择图像", folder_.path()), path);
     }
 }
 
@@ -224,9 +229,9 @@ TEST_F(OpenFileDialogTest, PathLongerThan254BytesGivesTheEmptyText) {
     ASSERT_EQ(tooLong.toUtf8().size(), 255);
 
     WhenDialogShows([&](QFileDialog& dialog) { Choose(dialog, fits); });
-    EXPECT_EQ(API::ShowOpenFile(ownerHwnd_, kProgramFilter, "选择图像", folder), fits);
+    EXPECT_EQ(ShowOpenFile(kProgramFilter, "选择图像", folder), fits);
     WhenDialogShows([&](QFileDialog& dialog) { Choose(dialog, tooLong); });
-    EXPECT_EQ(API::ShowOpenFile(ownerHwnd_, kProgramFilter, "选择图像", folder), "");
+    EXPECT_EQ(ShowOpenFile(kProgramFilter, "选择图像", folder), "");
 }
 
 TEST_F(OpenFileDialogTest, NameTooLongForTheTitleBufferFailsWithoutWriting) {

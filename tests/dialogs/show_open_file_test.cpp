@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <cstring>
 #include <optional>
 #include <string>
 
-#include "platform/windows.h"
+#include "platform/instance.h"
 
 using namespace std::string_literals;
 
@@ -72,9 +74,10 @@ class ShowOpenFileTest : public ::testing::Test {
         answer_ = answer;
     }
 
-    QString Show(const QString& filter = kProgramFilter, const QVariant& initDir = QString()) {
+    QString Show(const QString& filter = kProgramFilter, const API::Variant& initDir = u"") {
         received_.reset();
-        return API::ShowOpenFile(owner_, filter, "选择图像", initDir);
+        return QString::fromStdU16String(
+            API::ShowOpenFile(owner_, filter.toStdU16String(), u"选择图像", initDir));
     }
 
     const std::int32_t owner_ = 0x10002;
@@ -92,7 +95,7 @@ TEST_F(ShowOpenFileTest, EveryCallHandsTheDialogAFreshRecord) {
     Answer("/tmp/a.bmp\0"s, true);
     for (int call = 0; call < 2; ++call) {
         SCOPED_TRACE(call);
-        Show("BMP Images|*.bmp", "/home/用户/图片");
+        Show("BMP Images|*.bmp", u"/home/用户/图片");
         ASSERT_TRUE(received_);
         const platform::OPENFILENAMEA& r = received_->record;
         EXPECT_EQ(r.lStructSize, 76u);
@@ -130,9 +133,9 @@ TEST_F(ShowOpenFileTest, FilterItemsBecomeNulSeparatedPairs) {
 
 TEST_F(ShowOpenFileTest, InitialFolderIsTheTextFormOfInitDir) {
     const struct {
-        QVariant initDir;
+        API::Variant initDir;
         std::string expected;
-    } cases[] = {{QVariant(), ""}, {QString(), ""}, {QString("/tmp"), "/tmp"}, {42, "42"}};
+    } cases[] = {{API::Variant(), ""}, {u"", ""}, {u"/tmp", "/tmp"}, {42, "42"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
         Show(kProgramFilter, c.initDir);

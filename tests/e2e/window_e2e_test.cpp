@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "forms/load_picture.h"
+#include "picture_loader/picture_loader.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/support/picture24.h"
 
@@ -65,7 +65,7 @@ class ProgramTest : public testing::Test {
     }
 
     static const Picture24& Photo() {
-        static const Picture24 photo = testsupport::AsBuffer(*forms::LoadPicture(
+        static const Picture24 photo = testsupport::AsBuffer(*picture_loader::LoadPicture(
             QStringLiteral(QUORBLEND_SOURCE_DIR "/resources/builtin-photo.jpg")));
         return photo;
     }

@@ -1,4 +1,4 @@
-#include "forms/command_button.h"
+#include "forms/qt/command_button.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@ class CommandButtonTest : public testsupport::FormsTest {
     void SetUp() override {
         FormsTest::SetUp();
         window_.resize(300, 100);
-        first_ = new forms::CommandButton(&window_);
+        first_ = new forms::qt::CommandButton(&window_);
         first_->setGeometry(10, 10, 89, 25);
-        first_->SetCaption("选择图像");
-        second_ = new forms::CommandButton(&window_);
+        first_->SetCaption(u"选择图像");
+        second_ = new forms::qt::CommandButton(&window_);
         second_->setGeometry(120, 10, 89, 25);
         first_->Click.Connect([this] { ++firstClicks_; });
         second_->Click.Connect([this] { ++secondClicks_; });
@@ -30,8 +30,8 @@ class CommandButtonTest : public testsupport::FormsTest {
     }
 
     QWidget window_;
-    forms::CommandButton* first_ = nullptr;
-    forms::CommandButton* second_ = nullptr;
+    forms::qt::CommandButton* first_ = nullptr;
+    forms::qt::CommandButton* second_ = nullptr;
     int firstClicks_ = 0;
     int secondClicks_ = 0;
 };
@@ -42,7 +42,7 @@ TEST_F(CommandButtonTest, ClickComesFromTheLeftMouseButtonOnly) {
     QTest::mouseClick(first_, Qt::RightButton);
     QTest::mouseClick(first_, Qt::MiddleButton);
     EXPECT_EQ(firstClicks_, 1);
-    EXPECT_EQ(first_->Caption(), "选择图像");
+    EXPECT_EQ(first_->Caption(), u"选择图像");
 }
 
 TEST_F(CommandButtonTest, SpaceAndEnterClickTheFocusedButtonOnly) {

@@ -15,12 +15,14 @@
 #include "forms/hscrollbar.h"
 #include "forms/label.h"
 #include "forms/picture_box.h"
-#include "platform/windows.h"
+#include "forms/qt/widgets.h"
+#include "platform_qt/window_handles.h"
 #include "tests/forms/forms_test_support.h"
 
 namespace {
 
 using forms::ControlKind;
+using forms::qt::WidgetOf;
 
 // The demonstration window's layout, with a small picture of the test data.
 constexpr forms::ControlDesign kControls[] = {
@@ -103,28 +105,29 @@ using FormTest = testsupport::FormsTest;
 
 TEST_F(FormTest, BuildsTheWindowFromItsDesign) {
     forms::Form form(kDesign);
-    EXPECT_EQ(form.Caption(), "Quorblend");
-    EXPECT_EQ(form.size(), QSize(1032, 623)) << "the client area";
-    EXPECT_FALSE(form.Icon().isNull());
+    EXPECT_EQ(form.Caption(), u"Quorblend");
+    EXPECT_EQ(WidgetOf(form)->size(), QSize(1032, 623)) << "the client area";
+    EXPECT_FALSE(WidgetOf(form)->windowIcon().isNull());
+    EXPECT_NE(form.Icon(), nullptr);
     EXPECT_EQ(form.StartUpPosition(), forms::kStartUpScreen);
 
-    auto* cmdOpen = form.Control<forms::CommandButton>("CmdOpen");
+    auto* cmdOpen = WidgetOf(form.Control<forms::CommandButton>("CmdOpen"));
     EXPECT_EQ(cmdOpen->geometry(), QRect(16, 592, 89, 25));
-    EXPECT_EQ(cmdOpen->Caption(), "选择图像");
-    auto* radius = form.Control<forms::HScrollBar>("Radius");
+    EXPECT_EQ(cmdOpen->Caption(), u"选择图像");
+    auto* radius = WidgetOf(form.Control<forms::HScrollBar>("Radius"));
     EXPECT_EQ(radius->geometry(), QRect(304, 598, 657, 17));
     EXPECT_EQ(radius->Min(), 1);
     EXPECT_EQ(radius->Max(), 500);
     EXPECT_EQ(radius->Value(), 20);
-    auto* lblRadius = form.Control<forms::Label>("LblRadius");
+    auto* lblRadius = WidgetOf(form.Control<forms::Label>("LblRadius"));
     EXPECT_EQ(lblRadius->pos(), QPoint(976, 598));
     EXPECT_GT(lblRadius->width(), 12) << "AutoSize fits the text";
 
-    auto* container = form.Control<forms::PictureBox>("Container");
+    auto* container = WidgetOf(form.Control<forms::PictureBox>("Container"));
     EXPECT_EQ(container->geometry(), QRect(8, 8, 1007, 569));
     EXPECT_EQ(container->ScaleWidth(), 1003.0f) << "the default border";
     EXPECT_EQ(container->hDC(), 0);
-    auto* pic = form.Control<forms::PictureBox>("Pic");
+    auto* pic = WidgetOf(form.Control<forms::PictureBox>("Pic"));
     EXPECT_EQ(pic->parentWidget(), container->InnerArea());
     EXPECT_EQ(pic->Left(), -16.0f) << "in the container's pixels";
     EXPECT_EQ(pic->Top(), -8.0f);
@@ -139,8 +142,9 @@ TEST_F(FormTest, BuildsTheWindowFromItsDesign) {
 TEST_F(FormTest, PlacesTwipsByTheScreensTwipsPerPixel) {
     forms::Screen::SetTwipsPerPixel(12.0f, 12.0f);
     forms::Form form(kDesign);
-    EXPECT_EQ(form.size(), QSize(1290, 779));
-    EXPECT_EQ(form.Control<forms::CommandButton>("CmdOpen")->geometry(), QRect(20, 740, 111, 31));
+    EXPECT_EQ(WidgetOf(form)->size(), QSize(1290, 779));
+    EXPECT_EQ(WidgetOf(form.Control<forms::CommandButton>("CmdOpen"))->geometry(),
+              QRect(20, 740, 111, 31));
     auto* pic = form.Control<forms::PictureBox>("Pic");
     EXPECT_EQ(pic->Left(), -20.0f);
     EXPECT_EQ(pic->Top(), -10.0f);
@@ -152,11 +156,13 @@ TEST_F(FormTest, ShowsCentredWithTheFocusOnTheFirstTabStop) {
     design.clientHeight = 3600;
     forms::Form form(design);
     form.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    EXPECT_EQ(form.frameGeometry().center(), form.screen()->availableGeometry().center());
+    QWidget* window = WidgetOf(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(window->frameGeometry().center(), window->screen()->availableGeometry().center());
 
     const char* tabOrder[] = {"CmdBlur", "Radius", "Container", "Pic", "CmdOpen", "CmdBlur"};
-    EXPECT_EQ(QApplication::focusWidget(), form.Control<forms::CommandButton>(tabOrder[0]));
+    EXPECT_EQ(QApplication::focusWidget(),
+              WidgetOf(form.Control<forms::CommandButton>(tabOrder[0])));
     for (const char* next : std::span(tabOrder).subspan(1)) {
         QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), next)
@@ -168,9 +174,9 @@ TEST_F(FormTest, HWndNamesTheWindow) {
     auto form = std::make_unique<forms::Form>(kDesign);
     const platform::HWND hwnd = form->hWnd();
     EXPECT_NE(hwnd, 0);
-    EXPECT_EQ(platform::WindowObject(hwnd), form.get());
+    EXPECT_EQ(platform_qt::WindowObject(hwnd), WidgetOf(*form));
     form.reset();
-    EXPECT_EQ(platform::WindowObject(hwnd), nullptr);
+    EXPECT_EQ(platform_qt::WindowObject(hwnd), nullptr);
 }
 
 TEST_F(FormTest, RefusesADesignItCannotBuild) {
@@ -211,15 +217,16 @@ class RunTest : public testsupport::FormsTest {
         return forms::Run([&] {
             auto form = std::make_unique<forms::Form>(kDesign);
             connect(*form);
-            window_ = form.get();
-            QTimer::singleShot(0, form.get(), [&, f = form.get()] { during(*f); });
+            window_ = WidgetOf(*form);
+            QTimer::singleShot(0, WidgetOf(*form), [&, f = form.get()] { during(*f); });
             // Should the program fail to end, the test fails instead of hanging.
             QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(99); });
             return form;
         });
     }
 
-    QPointer<forms::Form> window_;
+    // The window's widget, which goes with the form.
+    QPointer<QWidget> window_;
 };
 
 TEST_F(RunTest, EndsWhenItsOnlyWindowIsGoneAndUnloadMayKeepItOpen) {
@@ -233,9 +240,9 @@ TEST_F(RunTest, EndsWhenItsOnlyWindowIsGoneAndUnloadMayKeepItOpen) {
             });
         },
         [&](forms::Form& form) {
-            form.close();  // cancelled
-            stillOpen = form.isVisible() && window_ != nullptr;
-            form.close();
+            WidgetOf(form)->close();  // cancelled
+            stillOpen = WidgetOf(form)->isVisible() && window_ != nullptr;
+            WidgetOf(form)->close();
         });
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(unloads, 2);
@@ -255,7 +262,7 @@ TEST_F(RunTest, AnErrorThatEscapesAHandlerIsReportedAndEndsTheProgram) {
             form.Unload.Connect([&](bool&) { ++unloads; });
         },
         [&](forms::Form& form) {
-            auto* button = form.Control<forms::CommandButton>("CmdBlur");
+            auto* button = WidgetOf(form.Control<forms::CommandButton>("CmdBlur"));
             button->click();
             button->click();  // no handler runs once the program is ending
         });
@@ -274,7 +281,7 @@ TEST_F(RunTest, AnErrorInUnloadEndsTheProgramToo) {
         [&](forms::Form& form) {
             form.Unload.Connect([](bool&) { throw std::runtime_error("unload failed"); });
         },
-        [&](forms::Form& form) { form.close(); });
+        [&](forms::Form& form) { WidgetOf(form)->close(); });
     EXPECT_EQ(exitCode, 1);
     EXPECT_EQ(window_, nullptr);
     EXPECT_EQ(TakeReports().size(), 1u);

@@ -21,8 +21,9 @@ class FormsTest : public testing::Test {
     void SetUp() override {
         forms::Screen::SetTwipsPerPixel(15.0f, 15.0f);
         forms::ClearEnding();
-        forms::SetErrorBox([this](const QString& title, const QString& text) {
-            reports_.push_back(title + QLatin1Char('|') + text);
+        forms::SetErrorBox([this](const forms::String& title, const forms::String& text) {
+            reports_.push_back(QString::fromStdU16String(title) + QLatin1Char('|') +
+                               QString::fromStdU16String(text));
         });
     }
 
@@ -30,8 +31,8 @@ class FormsTest : public testing::Test {
         EXPECT_TRUE(reports_.empty())
             << "an unexpected error report: " << reports_.front().toStdString();
         // An error after the test must not wait for a click on a message box.
-        forms::SetErrorBox([](const QString&, const QString& text) {
-            ADD_FAILURE() << "error reported outside a test: " << text.toStdString();
+        forms::SetErrorBox([](const forms::String&, const forms::String& text) {
+            ADD_FAILURE() << "error reported outside a test: " << forms::ToUtf8(text);
         });
         forms::ClearEnding();
         forms::Screen::SetTwipsPerPixel(15.0f, 15.0f);

@@ -1,4 +1,4 @@
-#include "forms/hscrollbar.h"
+#include "forms/qt/hscrollbar.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ class HScrollBarTest : public testsupport::FormsTest {
     void SetUp() override {
         FormsTest::SetUp();
         window_.resize(700, 60);
-        bar_ = new forms::HScrollBar(&window_);
+        bar_ = new forms::qt::HScrollBar(&window_);
         bar_->setGeometry(10, 10, 657, 17);
         bar_->SetMin(1);
         bar_->SetMax(500);
@@ -43,7 +43,7 @@ class HScrollBarTest : public testsupport::FormsTest {
     }
 
     QWidget window_;
-    forms::HScrollBar* bar_ = nullptr;
+    forms::qt::HScrollBar* bar_ = nullptr;
     std::vector<int> changes_;  // Value at each Change
 };
 

@@ -1,4 +1,4 @@
-#include "forms/picture_box.h"
+#include "forms/qt/picture_box.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "image/cimage.h"
 #include "platform/error.h"
 #include "platform/gdi.h"
-#include "platform/picture.h"
+#include "platform/linux/std_picture.h"
 #include "tests/forms/forms_test_support.h"
 
 namespace {
@@ -75,7 +75,7 @@ class PictureBoxTest : public testsupport::FormsTest {
 };
 
 TEST_F(PictureBoxTest, TheBorderTakesTwoPixelsEachSide) {
-    auto* box = new forms::PictureBox(&window_);
+    auto* box = new forms::qt::PictureBox(&window_);
     box->resize(100, 50);
     ShowAndActivate(&window_);
     EXPECT_EQ(box->BorderStyle(), forms::kBorderFixedSingle) << "the default";
@@ -93,7 +93,7 @@ TEST_F(PictureBoxTest, TheBorderTakesTwoPixelsEachSide) {
 }
 
 TEST_F(PictureBoxTest, AutoSizeTakesThePicturesSize) {
-    auto* box = new forms::PictureBox(&window_);
+    auto* box = new forms::qt::PictureBox(&window_);
     box->resize(30, 30);
     box->SetAutoSize(true);
     box->SetPicture(SolidPicture(10, 7, kRed));
@@ -104,14 +104,14 @@ TEST_F(PictureBoxTest, AutoSizeTakesThePicturesSize) {
     EXPECT_EQ(box->ScaleWidth(), 10.0f);
     EXPECT_EQ(box->ScaleHeight(), 7.0f);
 
-    auto* fixed = new forms::PictureBox(&window_);
+    auto* fixed = new forms::qt::PictureBox(&window_);
     fixed->resize(30, 30);
     fixed->SetPicture(SolidPicture(10, 7, kRed));
     EXPECT_EQ(fixed->size(), QSize(30, 30)) << "without AutoSize the box keeps its size";
 }
 
 TEST_F(PictureBoxTest, PersistentImageShowsOnRefreshAndEveryRepaint) {
-    auto* box = new forms::PictureBox(&window_);
+    auto* box = new forms::qt::PictureBox(&window_);
     box->SetBorderStyle(forms::kBorderNone);
     box->SetAutoSize(true);
     box->SetAutoRedraw(true);
@@ -149,7 +149,7 @@ TEST_F(PictureBoxTest, PersistentImageShowsOnRefreshAndEveryRepaint) {
 }
 
 TEST_F(PictureBoxTest, TransparentPartsShowTheBackground) {
-    auto* box = new forms::PictureBox(&window_);
+    auto* box = new forms::qt::PictureBox(&window_);
     box->SetBorderStyle(forms::kBorderNone);
     box->resize(4, 1);
     box->SetAutoRedraw(true);
@@ -160,7 +160,7 @@ TEST_F(PictureBoxTest, TransparentPartsShowTheBackground) {
 
 TEST_F(PictureBoxTest, GivesItsGdiObjectsBack) {
     const std::size_t before = platform::LiveGdiObjects();
-    auto* box = new forms::PictureBox(&window_);
+    auto* box = new forms::qt::PictureBox(&window_);
     box->SetAutoRedraw(true);
     box->SetPicture(SolidPicture(8, 6, kRed));
     EXPECT_EQ(platform::LiveGdiObjects(), before + 2) << "a device context and a bitmap";
@@ -170,7 +170,7 @@ TEST_F(PictureBoxTest, GivesItsGdiObjectsBack) {
     delete box;
     EXPECT_EQ(platform::LiveGdiObjects(), before);
 
-    auto* plain = new forms::PictureBox(&window_);
+    auto* plain = new forms::qt::PictureBox(&window_);
     plain->SetPicture(SolidPicture(8, 6, kRed));
     EXPECT_EQ(plain->hDC(), 0) << "no persistent image without AutoRedraw";
     EXPECT_EQ(platform::LiveGdiObjects(), before);
@@ -180,10 +180,10 @@ class PictureBoxInBox : public PictureBoxTest {
   protected:
     void SetUp() override {
         PictureBoxTest::SetUp();
-        container_ = new forms::PictureBox(&window_);
+        container_ = new forms::qt::PictureBox(&window_);
         container_->setGeometry(10, 10, 20, 20);  // inner area 16 x 16 at (2, 2)
         container_->SetScaleMode(forms::kPixels);
-        pic_ = new forms::PictureBox(container_);
+        pic_ = new forms::qt::PictureBox(container_);
         pic_->SetBorderStyle(forms::kBorderNone);
         pic_->SetScaleMode(forms::kPixels);
         pic_->SetAutoSize(true);
@@ -191,8 +191,8 @@ class PictureBoxInBox : public PictureBoxTest {
         pic_->SetPicture(SolidPicture(30, 30, kRed));
     }
 
-    forms::PictureBox* container_ = nullptr;
-    forms::PictureBox* pic_ = nullptr;
+    forms::qt::PictureBox* container_ = nullptr;
+    forms::qt::PictureBox* pic_ = nullptr;
 };
 
 TEST_F(PictureBoxInBox, LeftAndTopKeepTheirFractions) {

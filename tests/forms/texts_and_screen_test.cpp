@@ -5,8 +5,8 @@
 
 #include "forms/screen.h"
 #include "forms/texts.h"
+#include "platform/instance.h"
 #include "platform/screen_metrics.h"
-#include "platform/windows.h"
 #include "tests/forms/forms_test_support.h"
 
 namespace {
@@ -14,18 +14,21 @@ namespace {
 using TextsTest = testsupport::FormsTest;
 
 TEST_F(TextsTest, SpaceTrimAndDecimalText) {
-    EXPECT_EQ(forms::Space(3), "   ");
-    EXPECT_EQ(forms::Space(0), "");
-    EXPECT_EQ(forms::Space(-2), "");
-    EXPECT_EQ(forms::Trim("  C:\\图片\\a.bmp   "), "C:\\图片\\a.bmp");
-    EXPECT_EQ(forms::Trim(QString::fromUtf8("\ta b\n")), QString::fromUtf8("\ta b\n"))
-        << "spaces only";
-    EXPECT_EQ(forms::Trim("    "), "");
-    EXPECT_EQ(forms::CStr(500), "500");
-    EXPECT_EQ(forms::CStr(-32768), "-32768");
-    EXPECT_EQ(forms::CStr(47), "47") << "no leading blank";
-    const QString text = QString::fromUtf8("选择图像 /tmp/照片.jpg");
+    EXPECT_EQ(forms::Space(3), u"   ");
+    EXPECT_EQ(forms::Space(0), u"");
+    EXPECT_EQ(forms::Space(-2), u"");
+    EXPECT_EQ(forms::Trim(u"  C:\\图片\\a.bmp   "), u"C:\\图片\\a.bmp");
+    EXPECT_EQ(forms::Trim(u"\ta b\n"), u"\ta b\n") << "spaces only";
+    EXPECT_EQ(forms::Trim(u"    "), u"");
+    EXPECT_EQ(forms::CStr(500), u"500");
+    EXPECT_EQ(forms::CStr(-32768), u"-32768");
+    EXPECT_EQ(forms::CStr(47), u"47") << "no leading blank";
+    const forms::String text = u"选择图像 /tmp/照片.jpg";
     EXPECT_EQ(forms::FromAnsi(forms::ToAnsi(text)), text);
+    EXPECT_EQ(forms::ToAnsi(text), QString::fromStdU16String(text).toLocal8Bit().toStdString())
+        << "the system's 8-bit encoding";
+    EXPECT_EQ(forms::ToUtf8(forms::FromUtf8("模糊半径")), "模糊半径");
+    EXPECT_EQ(forms::FromUtf8("模糊半径"), u"模糊半径");
 }
 
 using ScreenTest = testsupport::FormsTest;

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/gdi.h"
 #include "tests/support/reference_blur.h"
 #include "tests/support/simd_targets.h"
 
@@ -27,7 +28,7 @@ struct Picture {
 // Rows of 3 * width bytes padded to a multiple of 4, as in the image buffer: widths 1, 2 and 3
 // (mod 4) give rows with 1, 2 and 3 fill bytes.
 Picture RandomPicture(std::mt19937& rng, int width, int height, int low = 0, int high = 255) {
-    const int stride = (3 * width + 3) & ~3;
+    const int stride = static_cast<int>(platform::DibRowBytes(width, 24));
     std::uniform_int_distribution<int> byte(low, high);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stride) * height);
     for (auto& b : bytes) {

@@ -6,7 +6,7 @@
 
 #include "image/cimage.h"
 #include "platform/error.h"
-#include "platform/picture.h"
+#include "platform/linux/std_picture.h"
 #include "platform/screen_metrics.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "platform/gdi.h"
+#include "platform/linux/bitmap_view.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +9,9 @@
 namespace platform {
 namespace {
 
+// A header with biHeight = `height` as given: positive for rows bottom-up.
 BITMAPINFO Header(int width, int height, int bits) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = 40;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = static_cast<std::uint16_t>(bits);
-    info.bmiHeader.biCompression = BI_RGB;
-    return info;
+    return DibInfo(width, height < 0 ? -height : height, bits, height > 0);
 }
 
 // A memory device context with a DIB section selected, given back at the end of the test.

@@ -1,4 +1,4 @@
-#include "platform/picture.h"
+#include "platform/linux/std_picture.h"
 
 #include <gtest/gtest.h>
 

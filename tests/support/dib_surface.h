@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/gdi.h"
-#include "platform/memory_bitmap.h"
+#include "platform/linux/memory_bitmap.h"
 
 namespace testsupport {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "image/box_blur.h"
-#include "platform/picture.h"
+#include "platform/linux/std_picture.h"
 
 namespace testsupport {
 
@@ -28,7 +28,7 @@ inline Picture24 AsBuffer(const platform::StdPicture& picture) {
     Picture24 p;
     p.width = picture.PixelWidth();
     p.height = picture.PixelHeight();
-    p.stride = (3 * p.width + 3) & ~3;
+    p.stride = static_cast<int>(platform::DibRowBytes(p.width, 24));
     p.bytes.assign(static_cast<std::size_t>(p.stride) * p.height, 0);
     const auto bgra = picture.Bgra();
     for (int y = 0; y < p.height; ++y) {

@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "forms/load_picture.h"
+#include "picture_loader/picture_loader.h"
 #include "tests/support/process_memory.h"
 #include "tests/window/window_test_support.h"
 
@@ -104,7 +104,7 @@ TEST_F(HostileFileTest, EachIsRefusedWithTheMessageAndChangesNothing) {
 // byte; there the check is weaker.)
 std::vector<std::uint8_t> LoadUnderHeapPoison(const QString& path, int poison) {
     mallopt(M_PERTURB, poison);
-    const platform::StdPicturePtr picture = forms::LoadPicture(path);
+    const platform::StdPicturePtr picture = picture_loader::LoadPicture(path);
     mallopt(M_PERTURB, 0);
     return {picture->Bgra().begin(), picture->Bgra().end()};
 }
@@ -113,11 +113,11 @@ TEST_F(HostileFileTest, AJpegCutInItsDataShowsWhatDecodesAndAFixedFillBelow) {
     const QString cut = kData + "/hostile/jpeg-cut-in-data.jpg";
     EXPECT_LT(Open(cut), kMemoryCeilingMb);
     EXPECT_TRUE(messages_.empty());
-    ASSERT_EQ(Form().Pic->size(), QSize(160, 120));
+    ASSERT_EQ(Pic()->size(), QSize(160, 120));
 
-    const auto shown = Form().Pic->Picture()->Bgra();
+    const auto shown = PicPicture()->Bgra();
     const platform::StdPicturePtr whole =
-        forms::LoadPicture(kData + "/pictures/gradient-160x120.jpg");
+        picture_loader::LoadPicture(kData + "/pictures/gradient-160x120.jpg");
     const std::size_t rowBytes = 4 * 160;
     // The first rows of the file are all there; decoding stops about a quarter of the way down.
     EXPECT_EQ(std::memcmp(shown.data(), whole->Bgra().data(), 8 * rowBytes), 0);

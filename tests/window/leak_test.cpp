@@ -24,9 +24,10 @@ constexpr bool kResidentGrowthIsTheProgramsOwn = true;
 
 #include "dialogs/api.h"
 #include "forms/forms.h"
+#include "forms/qt/widgets.h"
 #include "platform/gdi.h"
 #include "tests/support/process_memory.h"
-#include "window/frm_test.h"
+#include "window/main_window.h"
 
 namespace {
 
@@ -35,8 +36,9 @@ class WindowLeakTest : public testing::Test {
     void SetUp() override {
         forms::Screen::SetTwipsPerPixel(15.0f, 15.0f);
         forms::ClearEnding();
-        forms::SetErrorBox([this](const QString&, const QString&) { ++reports_; });
-        forms::SetMessageBox([this](QWidget*, const QString&, const QString&) { ++reports_; });
+        forms::SetErrorBox([this](const forms::String&, const forms::String&) { ++reports_; });
+        forms::SetMessageBox(
+            [this](const forms::Form*, const forms::String&, const forms::String&) { ++reports_; });
         API::SetOpenFileDialogFunction([this](platform::OPENFILENAMEA* record) {
             const QByteArray path = chosen_.toLocal8Bit();
             std::memcpy(record->lpstrFile, path.constData(), path.size() + 1);
@@ -55,13 +57,13 @@ class WindowLeakTest : public testing::Test {
     void Round(const QString& picture) {
         auto form = std::make_unique<FrmTest>();
         form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(forms::qt::WidgetOf(*form)));
         chosen_ = picture;
-        QTest::mouseClick(form->CmdOpen, Qt::LeftButton);
-        QTest::mouseClick(form->CmdBlur, Qt::LeftButton);
-        form->Pic->repaint();
+        QTest::mouseClick(forms::qt::WidgetOf(form->CmdOpen), Qt::LeftButton);
+        QTest::mouseClick(forms::qt::WidgetOf(form->CmdBlur), Qt::LeftButton);
+        forms::qt::WidgetOf(form->Pic)->repaint();
         QApplication::processEvents();
-        form->close();
+        forms::qt::WidgetOf(*form)->close();
         form.reset();
         QApplication::processEvents();
     }

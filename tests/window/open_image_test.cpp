@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "forms/load_picture.h"
+#include "picture_loader/picture_loader.h"
 #include "tests/window/window_test_support.h"
 
 namespace {
@@ -74,7 +74,7 @@ TEST_F(OpenImageTest, ThePictureIsShownAtItsSizeCentredInTheFrame) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         ChooseInDialog(MakePicture(c.width, c.height));
         ClickOpen();
-        EXPECT_EQ(Form().Pic->size(), QSize(c.width, c.height));
+        EXPECT_EQ(Pic()->size(), QSize(c.width, c.height));
         EXPECT_FLOAT_EQ(Form().Pic->ScaleWidth(), static_cast<float>(c.width));
         EXPECT_EQ(QPointF(Form().Pic->Left(), Form().Pic->Top()), c.position);
     }
@@ -97,16 +97,16 @@ TEST_F(OpenImageTest, OpensBmpJpegAndGifFiles) {
         const QSize size = c.size.isValid() ? c.size : QImage(c.path).size();
         ChooseInDialog(c.path);
         ClickOpen();
-        EXPECT_EQ(Form().Pic->size(), size);
-        const auto loaded = forms::LoadPicture(c.path);
-        EXPECT_EQ(Form().Pic->Picture()->Bgra().size(), loaded->Bgra().size());
+        EXPECT_EQ(Pic()->size(), size);
+        const auto loaded = picture_loader::LoadPicture(c.path);
+        EXPECT_EQ(PicPicture()->Bgra().size(), loaded->Bgra().size());
     }
     EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(OpenImageTest, TheNextBlurWorksOnTheNewPictureAndTheTitleStays) {
     ClickBlur();
-    const QString title = Form().Caption();
+    const forms::String title = Form().Caption();
     const QString path = MakePicture(64, 48, QStringLiteral("图片/新的图像.bmp"));
     ChooseInDialog(path);
     ClickOpen();
@@ -114,7 +114,7 @@ TEST_F(OpenImageTest, TheNextBlurWorksOnTheNewPictureAndTheTitleStays) {
 
     ClickBlur();
     const Picture24 expected =
-        testsupport::Blurred(testsupport::AsBuffer(*forms::LoadPicture(path)), 20);
+        testsupport::Blurred(testsupport::AsBuffer(*picture_loader::LoadPicture(path)), 20);
     EXPECT_EQ(PersistentImage().bytes, expected.bytes);
 }
 

@@ -19,9 +19,12 @@
 
 #include "dialogs/api.h"
 #include "forms/forms.h"
+#include "forms/qt/widgets.h"
 #include "platform/gdi.h"
+#include "platform/linux/bitmap_view.h"
+#include "platform/linux/std_picture.h"
 #include "tests/support/picture24.h"
-#include "window/frm_test.h"
+#include "window/main_window.h"
 
 namespace testsupport {
 
@@ -30,11 +33,14 @@ class WindowTest : public testing::Test {
     void SetUp() override {
         forms::Screen::SetTwipsPerPixel(15.0f, 15.0f);
         forms::ClearEnding();
-        forms::SetErrorBox(
-            [this](const QString&, const QString& text) { errors_.push_back(text); });
-        forms::SetMessageBox([this](QWidget*, const QString& prompt, const QString& title) {
-            messages_.push_back(title + QLatin1Char('|') + prompt);
+        forms::SetErrorBox([this](const forms::String&, const forms::String& text) {
+            errors_.push_back(QString::fromStdU16String(text));
         });
+        forms::SetMessageBox(
+            [this](const forms::Form*, const forms::String& prompt, const forms::String& title) {
+                messages_.push_back(QString::fromStdU16String(title) + QLatin1Char('|') +
+                                    QString::fromStdU16String(prompt));
+            });
         API::SetOpenFileDialogFunction([this](platform::OPENFILENAMEA* record) {
             ++dialogCalls_;
             dialogOwner_ = record->hwndOwner;
@@ -56,16 +62,16 @@ class WindowTest : public testing::Test {
         gdiBefore_ = platform::LiveGdiObjects();
         form_ = std::make_unique<FrmTest>();
         form_->Show();
-        form_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+        Widget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Widget()));
     }
 
     void TearDown() override {
         form_.reset();
         EXPECT_TRUE(errors_.empty())
             << "an unexpected error report: " << errors_.front().toStdString();
-        forms::SetErrorBox([](const QString&, const QString& text) {
-            ADD_FAILURE() << "error reported outside a test: " << text.toStdString();
+        forms::SetErrorBox([](const forms::String&, const forms::String& text) {
+            ADD_FAILURE() << "error reported outside a test: " << forms::ToUtf8(text);
         });
         forms::SetMessageBox({});
         API::SetOpenFileDialogFunction({});
@@ -73,24 +79,31 @@ class WindowTest : public testing::Test {
     }
 
     FrmTest& Form() { return *form_; }
-    QWindow* Window() { return form_->windowHandle(); }
+    // The widgets behind the window and its controls.
+    QWidget* Widget() { return forms::qt::WidgetOf(*form_); }
+    forms::qt::PictureBox* Pic() { return forms::qt::WidgetOf(form_->Pic); }
+    QWindow* Window() { return Widget()->windowHandle(); }
+    // The picture Pic holds, as this platform's picture object.
+    const platform::StdPicture* PicPicture() {
+        return dynamic_cast<const platform::StdPicture*>(Form().Pic->Picture().get());
+    }
 
     // Closes the window as its close box does; the form is destroyed afterwards.
     void CloseWindow() {
-        form_->close();
+        Widget()->close();
         form_.reset();
     }
 
     // The next open-file dialog "chooses" this path; nullopt cancels.
     void ChooseInDialog(std::optional<QString> path) { chosenPath_ = std::move(path); }
 
-    void ClickBlur() { QTest::mouseClick(Form().CmdBlur, Qt::LeftButton); }
-    void ClickOpen() { QTest::mouseClick(Form().CmdOpen, Qt::LeftButton); }
+    void ClickBlur() { QTest::mouseClick(forms::qt::WidgetOf(Form().CmdBlur), Qt::LeftButton); }
+    void ClickOpen() { QTest::mouseClick(forms::qt::WidgetOf(Form().CmdOpen), Qt::LeftButton); }
 
     // Sends a mouse event to Pic at (x, y) of Pic's own pixels, with `buttons` held.
     void MouseOnPic(QEvent::Type type, QPointF at, Qt::MouseButton button,
                     Qt::MouseButtons buttons) {
-        QWidget* target = Form().Pic;
+        QWidget* target = Pic();
         QMouseEvent event(type, at, target->mapToGlobal(at), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(target, &event);
     }
@@ -102,7 +115,7 @@ class WindowTest : public testing::Test {
         Picture24 p;
         p.width = view.width;
         p.height = view.height;
-        p.stride = (3 * p.width + 3) & ~3;
+        p.stride = static_cast<int>(platform::DibRowBytes(p.width, 24));
         p.bytes.assign(static_cast<std::size_t>(p.stride) * p.height, 0);
         for (int y = 0; y < p.height; ++y) {
             for (int x = 0; x < p.width; ++x) {
@@ -115,7 +128,7 @@ class WindowTest : public testing::Test {
 
     // Everything an open must leave as it was when it opens nothing.
     struct State {
-        const platform::StdPicture* picture;
+        const platform::IPictureDisp* picture;
         QPointF position;
         QSize size;
         QString caption;
@@ -126,9 +139,12 @@ class WindowTest : public testing::Test {
         bool operator==(const State&) const = default;
     };
     State Snapshot() {
-        return {Form().Pic->Picture().get(), {Form().Pic->Left(), Form().Pic->Top()},
-                Form().Pic->size(),          Form().Caption(),
-                Form().Radius->Value(),      Form().LblRadius->Caption(),
+        return {Form().Pic->Picture().get(),
+                {Form().Pic->Left(), Form().Pic->Top()},
+                Pic()->size(),
+                QString::fromStdU16String(Form().Caption()),
+                Form().Radius->Value(),
+                QString::fromStdU16String(Form().LblRadius->Caption()),
                 PersistentImage().bytes};
     }
 

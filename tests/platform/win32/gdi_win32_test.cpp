@@ -4,11 +4,13 @@
 #include <cstring>
 
 #include "platform/gdi.h"
-#include "platform/memory_bitmap.h"
+#include "platform/linux/bitmap_view.h"
+#include "platform/linux/memory_bitmap.h"
 #include "platform/ticks.h"
 #include "platform/win32/screen_dpi.h"
 #include "tests/support/dib_surface.h"
-// After every project header; from here on SRCCOPY and the like are the system's macros.
+
+// <windows.h> comes after every project header (see platform/win32/win32_api.h).
 #include "platform/win32/win32_api.h"
 
 namespace {

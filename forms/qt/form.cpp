@@ -1,0 +1,222 @@
+#include "forms/qt/form_window.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QIcon>
+#include <QScreen>
+
+#include <algorithm>
+#include <vector>
+
+#include "forms/load_picture.h"
+#include "forms/qt/strings.h"
+#include "forms/qt/widgets.h"
+#include "forms/screen.h"
+#include "platform_qt/window_handles.h"
+
+namespace forms::qt {
+namespace {
+
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+QRect PixelGeometry(const ControlDesign& d) {
+    return QRect(Screen::TwipsToPixelsX(d.left), Screen::TwipsToPixelsY(d.top),
+                 Screen::TwipsToPixelsX(d.width), Screen::TwipsToPixelsY(d.height));
+}
+
+PictureBox* CreatePictureBox(const ControlDesign& d, QWidget* parent) {
+    auto* box = new PictureBox(parent);
+    box->SetBorderStyle(d.borderStyle);
+    box->SetScaleMode(d.scaleMode);
+    box->resize(PixelGeometry(d).size());
+    // Left and Top in the container's scale: twips on the window, or the parent box's own.
+    auto* container = qobject_cast<PictureBox*>(parent);
+    if (container != nullptr && container->ScaleMode() == kPixels) {
+        box->Move(static_cast<float>(d.left / Screen::TwipsPerPixelX()),
+                  static_cast<float>(d.top / Screen::TwipsPerPixelY()));
+    } else {
+        box->Move(static_cast<float>(d.left), static_cast<float>(d.top));
+    }
+    box->SetAutoSize(d.autoSize);
+    if (*d.picture != '\0') {
+        box->SetPicture(LoadPicture(FromUtf8(d.picture)));
+    }
+    box->SetAutoRedraw(d.autoRedraw);
+    return box;
+}
+
+void CentreOnScreen(QWidget& window) {
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(window.screen()->availableGeometry().center());
+    window.move(frame.topLeft());
+}
+
+}  // namespace
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+    bool cancel = false;
+    form_.Unload.Raise(cancel);
+    if (cancel || Ending()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (closed) {
+        closed();
+    }
+}
+
+}  // namespace forms::qt
+
+namespace forms {
+
+Form::Impl::Impl(Form& form, const FormDesign& design)
+    : window(std::make_unique<qt::FormWindow>(form)) {
+    window->setObjectName(qt::Text(design.name));
+    window->setWindowTitle(qt::Text(design.caption));
+    if (*design.icon != '\0') {
+        if (!QFileInfo::exists(qt::Text(design.icon))) {
+            throw platform::Error(std::string("找不到窗体的图标“") + design.icon + "”");
+        }
+        window->setWindowIcon(QIcon(qt::Text(design.icon)));
+        icon = LoadPicture(FromUtf8(design.icon));
+    }
+    startUpPosition = design.startUpPosition;
+    designPosition =
+        QPoint(Screen::TwipsToPixelsX(design.left), Screen::TwipsToPixelsY(design.top));
+    window->resize(Screen::TwipsToPixelsX(design.clientWidth),
+                   Screen::TwipsToPixelsY(design.clientHeight));
+    CreateControls(design.controls);
+    SetTabOrder(design.controls);
+    hwnd = platform_qt::RegisterWindow(window.get());
+}
+
+Form::Impl::~Impl() {
+    platform_qt::UnregisterWindow(hwnd);
+}
+
+void Form::Impl::CreateControls(std::span<const ControlDesign> designs) {
+    for (const ControlDesign& d : designs) {
+        const std::string name = d.name;
+        if (name.empty() || controls.contains(name)) {
+            throw platform::Error(std::string("窗体设计中的控件名“") + d.name + "”为空或重复");
+        }
+        ControlBase* control = CreateControl(d);
+        qt::WidgetOf(control)->setObjectName(qt::Text(d.name));
+        controls[name] = control;
+    }
+}
+
+ControlBase* Form::Impl::CreateControl(const ControlDesign& d) {
+    QWidget* parent = window.get();
+    if (*d.parent != '\0') {
+        const auto it = controls.find(std::string_view(d.parent));
+        parent = it == controls.end() ? nullptr
+                                      : qt::WidgetOf(dynamic_cast<forms::PictureBox*>(it->second));
+        if (parent == nullptr) {
+            throw platform::Error(std::string("控件“") + d.name + "”的容器“" + d.parent +
+                                  "”不在它之前，或不是图片框");
+        }
+    }
+    switch (d.kind) {
+        case ControlKind::CommandButton: {
+            auto* button = new qt::CommandButton(parent);
+            button->setGeometry(qt::PixelGeometry(d));
+            button->SetCaption(FromUtf8(d.caption));
+            return button;
+        }
+        case ControlKind::Label: {
+            auto* label = new qt::Label(parent);
+            label->setGeometry(qt::PixelGeometry(d));
+            label->SetCaption(FromUtf8(d.caption));
+            label->SetAutoSize(d.autoSize);
+            return label;
+        }
+        case ControlKind::HScrollBar: {
+            auto* bar = new qt::HScrollBar(parent);
+            bar->setGeometry(qt::PixelGeometry(d));
+            bar->SetMin(d.min);
+            bar->SetMax(d.max);
+            bar->SetValue(d.value);
+            return bar;
+        }
+        case ControlKind::PictureBox:
+            return qt::CreatePictureBox(d, parent);
+    }
+    throw platform::Error(std::string("控件“") + d.name + "”的种类未知");
+}
+
+void Form::Impl::SetTabOrder(std::span<const ControlDesign> designs) {
+    std::vector<const ControlDesign*> order;
+    for (const ControlDesign& d : designs) {
+        order.push_back(&d);
+    }
+    std::stable_sort(
+        order.begin(), order.end(),
+        [](const ControlDesign* a, const ControlDesign* b) { return a->tabIndex < b->tabIndex; });
+    QWidget* previous = nullptr;
+    for (const ControlDesign* d : order) {
+        QWidget* control = qt::WidgetOf(controls.at(d->name));
+        if (!(control->focusPolicy() & Qt::TabFocus)) {
+            continue;  // labels take no focus
+        }
+        if (previous == nullptr) {
+            firstFocus = control;
+        } else {
+            QWidget::setTabOrder(previous, control);
+        }
+        previous = control;
+    }
+}
+
+Form::Form(const FormDesign& design) : impl_(std::make_unique<Impl>(*this, design)) {}
+
+Form::~Form() = default;
+
+String Form::Caption() const {
+    return qt::FromQString(impl_->window->windowTitle());
+}
+
+void Form::SetCaption(const String& Caption) {
+    impl_->window->setWindowTitle(qt::ToQString(Caption));
+}
+
+platform::HWND Form::hWnd() const {
+    return impl_->hwnd;
+}
+
+platform::PicturePtr Form::Icon() const {
+    return impl_->icon;
+}
+
+int Form::StartUpPosition() const {
+    return impl_->startUpPosition;
+}
+
+ControlBase* Form::FindControl(const char* name) const {
+    const auto it = impl_->controls.find(std::string_view(name));
+    return it == impl_->controls.end() ? nullptr : it->second;
+}
+
+void Form::Show() {
+    QWidget& window = *impl_->window;
+    const int position = impl_->startUpPosition;
+    const bool centred = position == kStartUpOwner || position == kStartUpScreen;
+    if (centred) {
+        qt::CentreOnScreen(window);
+    } else if (position == kStartUpManual) {
+        window.move(impl_->designPosition);
+    }
+    window.show();
+    if (centred) {
+        qt::CentreOnScreen(window);  // once more, now that the frame may be known
+    }
+    window.activateWindow();
+    if (impl_->firstFocus != nullptr) {
+        impl_->firstFocus->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+}  // namespace forms

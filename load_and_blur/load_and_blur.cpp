@@ -1,0 +1,87 @@
+#include "load_and_blur/load_and_blur.h"
+
+#include <QBuffer>
+#include <QByteArray>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "image/cimage.h"
+#include "picture_loader/picture_loader.h"
+#include "platform/error.h"
+#include "platform/gdi.h"
+#include "platform/linux/memory_bitmap.h"
+
+namespace load_and_blur {
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "load-and-blur: %s\n", what);
+    std::abort();
+}
+
+std::int32_t RadiusFrom(std::span<const std::uint8_t> file, std::size_t fromEnd) {
+    if (file.size() < fromEnd) {
+        return Cimage::kDefaultRadius;
+    }
+    return static_cast<std::int8_t>(file[file.size() - fromEnd]);
+}
+
+bool CopyMatches(const Cimage& image, const platform::MemoryBitmap& copy) {
+    const platform::BitmapView& view = copy.View();
+    const auto pixels = image.Pixels();
+    for (int y = 0; y < image.Height(); ++y) {
+        const std::uint8_t* from = pixels.data() + static_cast<std::size_t>(y) * image.Stride();
+        const std::uint8_t* to = view.Row(y);
+        for (int x = 0; x < image.Width(); ++x) {
+            if (std::memcmp(from + 3 * x, to + 4 * x, 3) != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+LoadAndBlurOutcome LoadAndBlur(std::span<const std::uint8_t> file, std::int64_t maxPixelsToBlur) {
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()),
+                                               static_cast<qsizetype>(file.size()));
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    platform::StdPicturePtr picture;
+    try {
+        picture = picture_loader::ReadPicture(device, QStringLiteral("fuzz-input"));
+    } catch (const platform::Error&) {
+        return LoadAndBlurOutcome::Refused;
+    }
+
+    if (std::int64_t{picture->PixelWidth()} * picture->PixelHeight() > maxPixelsToBlur) {
+        return LoadAndBlurOutcome::LoadedOnly;
+    }
+
+    Cimage image;
+    image.LoadPictureFromStdPicture(picture.get());
+    if (image.Width() != picture->PixelWidth() || image.Height() != picture->PixelHeight()) {
+        Fail("the image buffer does not have the loaded picture's size");
+    }
+    std::int32_t radiusX = RadiusFrom(file, 1);
+    std::int32_t radiusY = RadiusFrom(file, 2);
+    image.Quorblend(radiusX, radiusY);
+
+    // A 32-bit bitmap like a picture box's persistent image.
+    const platform::MemoryBitmap copy(image.Width(), image.Height(), 32);
+    if (!copy.Created()) {
+        Fail("no bitmap for the copy of a picture that the image buffer holds");
+    }
+    if (!image.OutPut(copy.Dc())) {
+        Fail("OutPut failed");
+    }
+    if (!CopyMatches(image, copy)) {
+        Fail("the copy differs from the blurred buffer");
+    }
+    return LoadAndBlurOutcome::Blurred;
+}
+
+}  // namespace load_and_blur
