@@ -7,6 +7,13 @@
 // project header includes <windows.h>: once it is in, such a name is the macro's value.
 #pragma once
 
+// Texts go through the wide (W) functions; the system's names without A or W mean those.
+#ifndef UNICODE
+#define UNICODE
+#endif
+#ifndef _UNICODE
+#define _UNICODE
+#endif
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
