@@ -35,6 +35,18 @@ bool ClickFocusedButton(const MSG& msg) {
 
 }  // namespace
 
+namespace win32 {
+
+bool HandleBeforeDispatch(HWND form, MSG& msg) {
+    if (ClickFocusedButton(msg)) {
+        return true;
+    }
+    // Tab and Shift+Tab between the controls, arrow keys to the focused one.
+    return ::IsWindow(form) && ::IsDialogMessageW(form, &msg);
+}
+
+}  // namespace win32
+
 class Application::Impl {
   public:
     Impl() {
@@ -78,11 +90,7 @@ int Run(const std::function<std::unique_ptr<Form>()>& createStartUpForm) {
             exitCode = 1;
             break;
         }
-        if (ClickFocusedButton(msg)) {
-            continue;
-        }
-        // Tab and Shift+Tab between the controls, arrow keys to the focused one.
-        if (::IsWindow(window) && ::IsDialogMessageW(window, &msg)) {
+        if (win32::HandleBeforeDispatch(window, msg)) {
             continue;
         }
         ::TranslateMessage(&msg);

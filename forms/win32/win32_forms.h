@@ -72,6 +72,11 @@ LRESULT Guarded(Body&& body) {
     }
 }
 
+// What the message loop does with a message before it is dispatched, for the keyboard: Enter
+// on a focused command button clicks it, Tab moves between the controls of `form`. True when
+// the message has been handled.
+bool HandleBeforeDispatch(HWND form, MSG& msg);
+
 // The names of the run time's window classes, registered on first use.
 const wchar_t* FormClass();
 const wchar_t* PictureBoxClass();

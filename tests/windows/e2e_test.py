@@ -144,6 +144,9 @@ def setUpModule():
     ENV = dict(os.environ, DISPLAY=":" + display, WINEPREFIX=ARGS.prefix,
                WINEDEBUG="-all,+debugstr", WINEDLLOVERRIDES="mscoree,mshtml=")
     SCREEN = screen_module.Screen(os.path.join(fbdir, "Xvfb_screen0"))
+    # Wine's desktop process belongs to the first program of a session: none left from tests
+    # without this display.
+    subprocess.run(["wineserver", "-k"], env=ENV, check=False)
     PHOTO = os.path.join(WORK, "photo.ppm")
     BLURRED = os.path.join(WORK, "blurred.ppm")
     run_wine(ARGS.reference, os.path.join(ARGS.source, "resources", "builtin-photo.jpg"), "20",
@@ -228,6 +231,12 @@ class ProgramTest(unittest.TestCase):
                          "%d pixels of the frame are not the blurred photo"
                          % self.frame_differs(BLURRED, (16, 8)))
         print("\ntitle after the blur: %s" % window_title(self.window))
+
+    def test_enter_on_the_blur_button_which_has_the_focus_at_start_blurs(self):
+        keys_into(self.window, "key", "Return")
+        self.assertTrue(wait_for(lambda: window_title(self.window).endswith("ms")),
+                        window_title(self.window))
+        self.assertTrue(wait_for(lambda: self.frame_differs(BLURRED, (16, 8)) == 0))
 
     def test_a_left_button_drag_moves_the_picture_by_exactly_the_drag(self):
         x, y = self.at((400, 300))
