@@ -5,6 +5,8 @@
 #include <QMap>
 
 #include "cli/failure.h"
+#include "image/box_blur.h"
+#include "quorblend_version.h"
 
 namespace cli {
 namespace {
@@ -40,47 +42,46 @@ QByteArray FormatOf(const QString& path) {
     return suffix;
 }
 
-bool IsJpeg(const QByteArray& format) {
-    return format == "jpg" || format == "jpeg";
-}
+// The command line taken apart: its command, the values of its options, and the pictures it
+// names. Refuses an unknown command or option, a repeated option, and a value that is missing
+// or not an integer.
+struct CommandLine {
+    Command command = Command::Help;
+    QString name;  // the command as given
+    QStringList pictures;
+    QMap<QString, int> options;
+};
 
-}  // namespace
-
-Arguments ParseArguments(const QStringList& arguments) {
-    Arguments parsed;
-    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
-        return parsed;
-    }
+CommandLine Split(const QStringList& arguments) {
+    CommandLine line;
     if (arguments.isEmpty()) {
         Refuse(QStringLiteral("缺少命令（blur 或 time）"));
     }
-    const QString& command = arguments.front();
+    line.name = arguments.front();
     QStringList known = {kRadius, kRadiusX, kRadiusY};
-    if (command == QLatin1String("blur")) {
-        parsed.command = Command::Blur;
+    if (line.name == QLatin1String("blur")) {
+        line.command = Command::Blur;
         known << kQuality;
-    } else if (command == QLatin1String("time")) {
-        parsed.command = Command::Time;
+    } else if (line.name == QLatin1String("time")) {
+        line.command = Command::Time;
         known << kRepeat;
     } else {
-        Refuse(QStringLiteral("未知的命令“%1”（可用的命令：blur、time）").arg(command));
+        Refuse(QStringLiteral("未知的命令“%1”（可用的命令：blur、time）").arg(line.name));
     }
 
     // Options take a value, as "--radius 5" or "--radius=5"; everything else names a picture.
-    QStringList pictures;
-    QMap<QString, int> options;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (!argument.startsWith(QLatin1Char('-')) || argument == kStandardStream) {
-            pictures << argument;
+            line.pictures << argument;
             continue;
         }
         const qsizetype equals = argument.indexOf(QLatin1Char('='));
         const QString name = equals < 0 ? argument : argument.left(equals);
         if (!known.contains(name)) {
-            Refuse(QStringLiteral("命令 %1 没有选项“%2”").arg(command, name));
+            Refuse(QStringLiteral("命令 %1 没有选项“%2”").arg(line.name, name));
         }
-        if (options.contains(name)) {
+        if (line.options.contains(name)) {
             Refuse(QStringLiteral("选项 %1 给了不止一次").arg(name));
         }
         QString value;
@@ -91,73 +92,121 @@ Arguments ParseArguments(const QStringList& arguments) {
         } else {
             Refuse(QStringLiteral("选项 %1 缺少值").arg(name));
         }
-        options.insert(name, Integer(name, value));
+        line.options.insert(name, Integer(name, value));
     }
+    return line;
+}
 
+// --radius for both directions, or --rx and --ry one each; the window's start radius for a
+// direction not given. The values stay as given: the blur clamps them.
+void ResolveRadii(const QMap<QString, int>& options, Arguments& parsed) {
     if (options.contains(kRadius) && (options.contains(kRadiusX) || options.contains(kRadiusY))) {
         Refuse(QStringLiteral("--radius 不能与 --rx、--ry 同时使用"));
     }
-    parsed.radiusX = options.value(kRadiusX, options.value(kRadius, kDefaultRadius));
-    parsed.radiusY = options.value(kRadiusY, options.value(kRadius, kDefaultRadius));
+    parsed.radiusX = options.value(kRadiusX, options.value(kRadius, kWindowStartRadius));
+    parsed.radiusY = options.value(kRadiusY, options.value(kRadius, kWindowStartRadius));
+}
 
-    if (parsed.command == Command::Time) {
-        if (pictures.size() != 1) {
-            Refuse(QStringLiteral("time 需要一个输入文件名（- 表示标准输入）"));
-        }
-        parsed.input = pictures[0];
-        parsed.repeat = options.value(kRepeat, kDefaultRepeat);
-        if (parsed.repeat < 1) {
-            Refuse(QStringLiteral("--repeat 至少为 1"));
-        }
-        return parsed;
+void TakeTimeOperands(const CommandLine& line, Arguments& parsed) {
+    if (line.pictures.size() != 1) {
+        Refuse(QStringLiteral("time 需要一个输入文件名（- 表示标准输入）"));
     }
+    parsed.input = line.pictures[0];
+    parsed.repeat = line.options.value(kRepeat, kDefaultRepeat);
+    if (parsed.repeat < 1) {
+        Refuse(QStringLiteral("--repeat 至少为 1"));
+    }
+}
 
-    if (pictures.size() != 2) {
+void TakeBlurOperands(const CommandLine& line, Arguments& parsed) {
+    if (line.pictures.size() != 2) {
         Refuse(QStringLiteral("blur 需要输入和输出两个文件名（- 表示标准输入或标准输出）"));
     }
-    parsed.input = pictures[0];
-    parsed.output = pictures[1];
+    parsed.input = line.pictures[0];
+    parsed.output = line.pictures[1];
     parsed.format = FormatOf(parsed.output);
     if (parsed.format.isEmpty()) {
         Refuse(QStringLiteral("无法从输出文件名“%1”看出要写的图片格式（可用 .bmp、.png、.jpg）")
                    .arg(parsed.output));
     }
-    if (options.contains(kQuality) && !IsJpeg(parsed.format)) {
+    if (line.options.contains(kQuality) && !IsJpeg(parsed.format)) {
         Refuse(QStringLiteral("--quality 只用于 JPEG 输出（.jpg、.jpeg）"));
     }
-    parsed.quality = options.value(kQuality, kDefaultQuality);
-    if (parsed.quality < 0 || parsed.quality > 100) {
-        Refuse(QStringLiteral("--quality 应在 0 到 100 之间"));
+    parsed.quality = line.options.value(kQuality, kDefaultQuality);
+    if (parsed.quality < kMinQuality || parsed.quality > kMaxQuality) {
+        Refuse(QStringLiteral("--quality 应在 %1 到 %2 之间").arg(kMinQuality).arg(kMaxQuality));
+    }
+}
+
+}  // namespace
+
+bool IsJpeg(const QByteArray& format) {
+    return format == "jpg" || format == "jpeg";
+}
+
+Arguments ParseArguments(const QStringList& arguments) {
+    Arguments parsed;
+    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+        return parsed;
+    }
+    if (arguments.contains(QStringLiteral("--version"))) {
+        parsed.command = Command::Version;
+        return parsed;
+    }
+    const CommandLine line = Split(arguments);
+    parsed.command = line.command;
+    ResolveRadii(line.options, parsed);
+    if (parsed.command == Command::Time) {
+        TakeTimeOperands(line, parsed);
+    } else {
+        TakeBlurOperands(line, parsed);
     }
     return parsed;
 }
 
 QString HelpText() {
     return QStringLiteral(
-        "用法：quorblend-cli 命令 参数…\n"
-        "用与 Quorblend 窗口相同的盒式模糊处理图片文件。\n"
-        "\n"
-        "命令：\n"
-        "  blur 输入 输出 [--radius R | --rx RX --ry RY] [--quality Q]\n"
-        "      模糊一张图片并写入输出文件，打印模糊本身的用时（毫秒，三位小数）。\n"
-        "      输入可以是窗口能打开的任何图片（BMP、JPEG、GIF、PNG 等）；\n"
-        "      输出格式由扩展名决定：.bmp、.png、.jpg 或 .jpeg。\n"
-        "      输入为 - 时从标准输入读取；输出为 - 时以 PNG 写到标准输出，用时改打印到标准错误。\n"
-        "      例：quorblend-cli blur photo.jpg blurred.png --radius 30\n"
-        "  time 输入 [--radius R | --rx RX --ry RY] [--repeat N]\n"
-        "      每次都从未模糊的图片开始，模糊 N "
-        "次，打印图片大小和单次模糊用时的最短、中位、最长值。\n"
-        "      例：quorblend-cli time photo.jpg --repeat 50\n"
-        "\n"
-        "选项：\n"
-        "  --radius R   水平和垂直半径，默认 20；小于 1 按 1，大于 100 按 100\n"
-        "  --rx RX      水平半径（另一个方向默认 20）\n"
-        "  --ry RY      垂直半径（另一个方向默认 20）\n"
-        "  --quality Q  JPEG 质量，0 到 100，默认 75\n"
-        "  --repeat N   time 模糊的次数，默认 20\n"
-        "  --help       显示本说明\n"
-        "\n"
-        "退出状态：0 成功，2 命令行有误，3 输入无法读取，4 输出无法写入。\n");
+               "用法：quorblend-cli 命令 参数…\n"
+               "用与 Quorblend 窗口相同的盒式模糊处理图片文件。\n"
+               "\n"
+               "命令：\n"
+               "  blur 输入 输出 [--radius R | --rx RX --ry RY] [--quality Q]\n"
+               "      模糊一张图片并写入输出文件，打印模糊本身的用时（毫秒，三位小数）。\n"
+               "      输入可以是窗口能打开的任何图片（BMP、JPEG、GIF、PNG 等）；\n"
+               "      输出格式由扩展名决定：.bmp、.png、.jpg 或 .jpeg。\n"
+               "      输入为 - 时从标准输入读取；输出为 - 时以 PNG "
+               "写到标准输出，用时改打印到标准错误。\n"
+               "      例：quorblend-cli blur photo.jpg blurred.png --radius 30\n"
+               "  time 输入 [--radius R | --rx RX --ry RY] [--repeat N]\n"
+               "      每次都从未模糊的图片开始，模糊 N "
+               "次，打印图片大小和单次模糊用时的最短、中位、最长值。\n"
+               "      例：quorblend-cli time photo.jpg --repeat 50\n"
+               "\n"
+               "选项：\n"
+               "  --radius R   水平和垂直半径，默认 %1；小于 %2 按 %2，大于 %3 按 %3\n"
+               "  --rx RX      水平半径（另一个方向默认 %1）\n"
+               "  --ry RY      垂直半径（另一个方向默认 %1）\n"
+               "  --quality Q  JPEG 质量，%4 到 %5，默认 %6\n"
+               "  --repeat N   time 模糊的次数，默认 %7\n"
+               "  --help       显示本说明\n"
+               "  --version    显示版本号\n"
+               "\n"
+               "退出状态：%8 成功，%9 命令行有误，%10 输入无法读取，%11 输出无法写入。\n")
+        .arg(kWindowStartRadius)
+        .arg(image::kMinRadius)
+        .arg(image::kMaxRadius)
+        .arg(kMinQuality)
+        .arg(kMaxQuality)
+        .arg(kDefaultQuality)
+        .arg(kDefaultRepeat)
+        .arg(kSuccess)
+        .arg(kUsage)
+        .arg(kInput)
+        .arg(kOutput);
+}
+
+QString VersionText() {
+    return QStringLiteral("quorblend-cli " QUORBLEND_VERSION_TEXT "\n");
 }
 
 }  // namespace cli

@@ -9,14 +9,16 @@
 
 namespace cli {
 
-// The window's radius at start.
-inline constexpr std::int32_t kDefaultRadius = 20;
+// The radius of the window's scroll bar at start, which the tool takes when none is given.
+inline constexpr std::int32_t kWindowStartRadius = 20;
 inline constexpr int kDefaultRepeat = 20;
 inline constexpr int kDefaultQuality = 75;
+inline constexpr int kMinQuality = 0;
+inline constexpr int kMaxQuality = 100;
 // "-" for a picture: standard input, or standard output as PNG.
 inline const QString kStandardStream = QStringLiteral("-");
 
-enum class Command { Help, Blur, Time };
+enum class Command { Help, Version, Blur, Time };
 
 struct Arguments {
     Command command = Command::Help;
@@ -26,8 +28,8 @@ struct Arguments {
     int quality = kDefaultQuality;  // JPEG only
     int repeat = kDefaultRepeat;    // time only
     // As given: the blur clamps them.
-    std::int32_t radiusX = kDefaultRadius;
-    std::int32_t radiusY = kDefaultRadius;
+    std::int32_t radiusX = kWindowStartRadius;
+    std::int32_t radiusY = kWindowStartRadius;
 };
 
 // `arguments` without the program's name. Throws cli::Failure (kUsage) for a command line it
@@ -35,5 +37,10 @@ struct Arguments {
 Arguments ParseArguments(const QStringList& arguments);
 
 QString HelpText();
+// "quorblend-cli 1.00": the program's version, as the Windows version block gives it.
+QString VersionText();
+
+// True for the image writer's names of JPEG, the one format with a quality.
+bool IsJpeg(const QByteArray& format);
 
 }  // namespace cli

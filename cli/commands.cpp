@@ -11,6 +11,7 @@
 
 #include "cli/failure.h"
 #include "cli/picture_files.h"
+#include "cli/print.h"
 #include "image/cimage.h"
 
 namespace cli {
@@ -48,10 +49,6 @@ QImage View(const Cimage& image) {
 
 QString Milliseconds(double milliseconds) {
     return QString::number(milliseconds, 'f', 3);
-}
-
-void Print(std::FILE* stream, const QString& text) {
-    std::fputs(text.toUtf8().constData(), stream);
 }
 
 }  // namespace

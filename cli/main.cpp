@@ -7,13 +7,10 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/failure.h"
+#include "cli/print.h"
 #include "platform/screen_metrics.h"
 
 namespace {
-
-void PrintLine(std::FILE* stream, const QString& text) {
-    std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stream);
-}
 
 int Run(const cli::Arguments& arguments) {
     switch (arguments.command) {
@@ -21,10 +18,13 @@ int Run(const cli::Arguments& arguments) {
             return cli::Blur(arguments);
         case cli::Command::Time:
             return cli::Time(arguments);
+        case cli::Command::Version:
+            cli::Print(stdout, cli::VersionText());
+            return cli::kSuccess;
         case cli::Command::Help:
             break;
     }
-    std::fputs(cli::HelpText().toUtf8().constData(), stdout);
+    cli::Print(stdout, cli::HelpText());
     return cli::kSuccess;
 }
 
@@ -43,10 +43,10 @@ int main(int argc, char* argv[]) {
         }
         return status;
     } catch (const cli::Failure& failure) {
-        PrintLine(stderr, QStringLiteral("quorblend-cli：") + failure.reason);
+        cli::Print(stderr, QStringLiteral("quorblend-cli：%1\n").arg(failure.reason));
         return failure.status;
     } catch (const std::bad_alloc&) {
-        PrintLine(stderr, QStringLiteral("quorblend-cli：内存不足，图片太大"));
+        cli::Print(stderr, QStringLiteral("quorblend-cli：内存不足，图片太大\n"));
         return cli::kInput;
     }
 }

@@ -24,7 +24,7 @@ namespace {
 
 bool Encode(const QImage& image, QIODevice& device, const QByteArray& format, int quality) {
     QImageWriter writer(&device, format);
-    if (format == "jpg" || format == "jpeg") {
+    if (IsJpeg(format)) {
         writer.setQuality(quality);
     }
     return writer.write(image);

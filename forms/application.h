@@ -11,7 +11,8 @@ namespace forms {
 
 class Application {
   public:
-    // Takes the screen's twips per pixel from the primary screen.
+    // Takes the screen's twips per pixel from the primary screen, and puts the toolkit's own
+    // texts (dialogs, message box buttons) into Chinese.
     Application(int& argc, char** argv);
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -21,6 +22,11 @@ class Application {
     class Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// For main(), before the Application: when the program cannot show windows (no display), says
+// so in one line on standard error and returns false, where the toolkit would abort with a long
+// report of its own.
+bool CheckDisplay(int argc, char** argv);
 
 // Creates the start-up window, shows it (Form::Show) and runs the message loop. The program
 // ends when the window is closed, which destroys it, or after an error that escaped a handler

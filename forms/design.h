@@ -31,7 +31,7 @@ struct ControlDesign {
     int scaleMode = kTwips;                // picture box
     bool autoRedraw = false;               // picture box
     int borderStyle = kBorderFixedSingle;  // picture box
-    const char* picture = "";              // picture box: the picture file (a Qt resource serves)
+    const char* picture = "";              // picture box: the picture file (a resource path serves)
 };
 
 struct FormDesign {
@@ -42,7 +42,7 @@ struct FormDesign {
     int clientWidth = 0;  // twips: the size of the window's inner area
     int clientHeight = 0;
     int startUpPosition = kStartUpDefault;
-    const char* icon = "";  // an image file (a Qt resource serves); "" keeps the default
+    const char* icon = "";  // an image file (a resource path serves); "" keeps the default
     std::span<const ControlDesign> controls;
 };
 

@@ -1,8 +1,8 @@
 // A horizontal scroll bar with a 16-bit Value in Min..Max and small and large change 1: an
-// arrow click, a click in the trough and an arrow or page key each move it by one (Left, Up
-// and Page Up towards Min), Home and End to its ends. Change is raised
-// after every change of Value, and for a dragged thumb once, when it is released; while the
-// thumb is being dragged Value keeps its old value.
+// arrow click, a click in the trough (with the left or the middle button, never a jump to the
+// pointer) and an arrow or page key each move it by one (Left, Up and Page Up towards Min),
+// Home and End to its ends. Change is raised after every change of Value, and for a dragged
+// thumb once, when it is released; while the thumb is being dragged Value keeps its old value.
 #pragma once
 
 #include <cstdint>

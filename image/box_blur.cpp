@@ -214,8 +214,11 @@ void UpdateColumns(const std::uint16_t* from, std::uint16_t* to, const std::uint
     }
 }
 
-// The values of one step: four lanes of each of the two rows.
+// The values of one step: four lanes of each of the two rows. The constructor is declared here,
+// within this target's instructions: GCC compiles an implicit one without them and then cannot
+// inline the vectors' own constructors into it (an error on NEON).
 struct Pair {
+    Pair() = default;
     V32 v[kPairVectors];
 };
 
@@ -544,8 +547,9 @@ void BoxBlur24Simd(std::uint8_t* pixels, int width, int height, int stride, int 
 
 #endif  // HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE
 
+// The form that blurs: targets with vectors of unknown length run the scalar form.
 std::int64_t ChosenTarget() {
-    return HWY_TARGET;
+    return HWY_HAVE_SCALABLE ? HWY_SCALAR : HWY_TARGET;
 }
 
 }  // namespace image::HWY_NAMESPACE

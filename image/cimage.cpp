@@ -77,12 +77,12 @@ bool Cimage::Quorblend(std::int32_t& RadiusX, std::int32_t& RadiusY) {
 }
 
 bool Cimage::Quorblend(std::int32_t& RadiusX) {
-    std::int32_t radiusY = kDefaultRadius;
+    std::int32_t radiusY = kOmittedRadius;
     return Quorblend(RadiusX, radiusY);
 }
 
 bool Cimage::Quorblend() {
-    std::int32_t radiusX = kDefaultRadius;
-    std::int32_t radiusY = kDefaultRadius;
+    std::int32_t radiusX = kOmittedRadius;
+    std::int32_t radiusY = kOmittedRadius;
     return Quorblend(radiusX, radiusY);
 }

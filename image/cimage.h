@@ -65,7 +65,8 @@ class Cimage {
     bool Quorblend(std::int32_t& RadiusX);
     bool Quorblend();
 
-    static constexpr std::int32_t kDefaultRadius = 3;
+    // The radius that Quorblend takes for a radius left out.
+    static constexpr std::int32_t kOmittedRadius = 3;
 
   private:
     // A HIMETRIC length in screen pixels (HIMETRIC -> twips -> pixels), rounded to nearest with

@@ -23,7 +23,7 @@ namespace {
 
 std::int32_t RadiusFrom(std::span<const std::uint8_t> file, std::size_t fromEnd) {
     if (file.size() < fromEnd) {
-        return Cimage::kDefaultRadius;
+        return Cimage::kOmittedRadius;
     }
     return static_cast<std::int8_t>(file[file.size() - fromEnd]);
 }

@@ -10,7 +10,7 @@ struct Windows {
     platform::HWND next = 0x10000;
 };
 
-Windows& windows() {
+Windows& TheWindows() {
     static Windows w;
     return w;
 }
@@ -18,7 +18,7 @@ Windows& windows() {
 }  // namespace
 
 platform::HWND RegisterWindow(QWidget* window) {
-    Windows& w = windows();
+    Windows& w = TheWindows();
     const platform::HWND hwnd = w.next;
     w.next += 2;  // window handles are even, as on Windows
     w.byHandle[hwnd] = window;
@@ -26,12 +26,12 @@ platform::HWND RegisterWindow(QWidget* window) {
 }
 
 void UnregisterWindow(platform::HWND hwnd) {
-    windows().byHandle.erase(hwnd);
+    TheWindows().byHandle.erase(hwnd);
 }
 
 QWidget* WindowObject(platform::HWND hwnd) {
-    const auto it = windows().byHandle.find(hwnd);
-    return it == windows().byHandle.end() ? nullptr : it->second;
+    const auto it = TheWindows().byHandle.find(hwnd);
+    return it == TheWindows().byHandle.end() ? nullptr : it->second;
 }
 
 }  // namespace platform_qt

@@ -2,6 +2,9 @@
 #include "window/main_window.h"
 
 int main(int argc, char* argv[]) {
+    if (!forms::CheckDisplay(argc, argv)) {
+        return 1;
+    }
     forms::Application app(argc, argv);
     return forms::Run<FrmTest>();
 }

@@ -1,10 +1,63 @@
 #include "forms/application.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <cstdio>
 
 #include "forms/error_report.h"
+#include "forms/qt/application.h"
 #include "forms/qt/form_window.h"
 #include "forms/screen.h"
+
+namespace forms::qt {
+namespace {
+
+// Qt's platforms that show windows on an X or a Wayland display server; the others (offscreen,
+// minimal, vnc, linuxfb, eglfs...) need none.
+bool NeedsDisplayServer(const QString& platform) {
+    const QString name = platform.section(QLatin1Char(':'), 0, 0).trimmed();  // "name:options"
+    return name == QLatin1String("xcb") || name.startsWith(QLatin1String("wayland"));
+}
+
+}  // namespace
+
+bool InstallChineseQtTexts(const QString& folder) {
+    auto translator = std::make_unique<QTranslator>();
+    const QString from =
+        folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), from) ||
+        !QCoreApplication::installTranslator(translator.get())) {
+        return false;
+    }
+    translator.release()->setParent(QCoreApplication::instance());
+    QLocale::setDefault(
+        QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
+    return true;
+}
+
+bool CanShowWindows(const QStringList& arguments, const QProcessEnvironment& environment) {
+    // Qt takes "-platform name" (or "--platform name") before QT_QPA_PLATFORM, and tries the
+    // platforms of a list "a;b" in turn; without either it uses its default, xcb or wayland.
+    QString platforms = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("-platform") ||
+            arguments[i] == QLatin1String("--platform")) {
+            platforms = arguments[i + 1];
+        }
+    }
+    for (const QString& platform : platforms.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (!NeedsDisplayServer(platform)) {
+            return true;
+        }
+    }
+    return !environment.value(QStringLiteral("DISPLAY")).isEmpty() ||
+           !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
+}
+
+}  // namespace forms::qt
 
 namespace forms {
 
@@ -16,7 +69,23 @@ class Application::Impl {
 };
 
 Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {
+    qt::InstallChineseQtTexts();
     Screen::ReadPrimaryScreen();
+}
+
+bool CheckDisplay(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    if (qt::CanShowWindows(arguments, QProcessEnvironment::systemEnvironment())) {
+        return true;
+    }
+    std::fputs(
+        "quorblend：找不到图形显示（DISPLAY 和 WAYLAND_DISPLAY 都未设置），需要在桌面会话中运行；"
+        "没有桌面时可用 xvfb-run make run\n",
+        stderr);
+    return false;
 }
 
 Application::~Application() = default;

@@ -1,6 +1,7 @@
 #include "forms/qt/hscrollbar.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QProxyStyle>
 
 #include "forms/qt/container.h"
@@ -8,18 +9,37 @@
 namespace forms::qt {
 namespace {
 
-// Some styles move the thumb straight to a click in the trough; here such a click is a large
-// change, as on the system whose controls these are.
+// Some styles move the thumb straight to a click in the trough, with the left or the middle
+// button; here such a click is a large change, as on the system whose controls these are.
 class TroughStepsStyle : public QProxyStyle {
   public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {
-        if (hint == SH_ScrollBar_LeftClickAbsolutePosition) {
+        if (hint == SH_ScrollBar_LeftClickAbsolutePosition ||
+            hint == SH_ScrollBar_MiddleClickAbsolutePosition) {
             return 0;
         }
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
+
+// The middle button, pressed without the left one, taken for the left one: Qt lets both act in a
+// scroll bar, and here they act alike (a step in the trough, the thumb dragged).
+QMouseEvent AsLeftButton(const QMouseEvent& event) {
+    Qt::MouseButton button = event.button();
+    Qt::MouseButtons buttons = event.buttons();
+    if (!(buttons & Qt::LeftButton) && button != Qt::LeftButton) {
+        if (button == Qt::MiddleButton) {
+            button = Qt::LeftButton;
+        }
+        if (buttons & Qt::MiddleButton) {
+            buttons = (buttons & ~Qt::MiddleButton) | Qt::LeftButton;
+        }
+    }
+    return QMouseEvent(event.type(), event.position(), event.scenePosition(),
+                       event.globalPosition(), button, buttons, event.modifiers(),
+                       event.pointingDevice());
+}
 
 }  // namespace
 
@@ -35,6 +55,24 @@ HScrollBar::HScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, ContainerAr
     setFocusPolicy(Qt::StrongFocus);
     setContextMenuPolicy(Qt::NoContextMenu);
     connect(this, &QAbstractSlider::valueChanged, this, [this] { Change.Raise(); });
+}
+
+void HScrollBar::mousePressEvent(QMouseEvent* event) {
+    QMouseEvent left = AsLeftButton(*event);
+    QScrollBar::mousePressEvent(&left);
+    event->setAccepted(left.isAccepted());
+}
+
+void HScrollBar::mouseMoveEvent(QMouseEvent* event) {
+    QMouseEvent left = AsLeftButton(*event);
+    QScrollBar::mouseMoveEvent(&left);
+    event->setAccepted(left.isAccepted());
+}
+
+void HScrollBar::mouseReleaseEvent(QMouseEvent* event) {
+    QMouseEvent left = AsLeftButton(*event);
+    QScrollBar::mouseReleaseEvent(&left);
+    event->setAccepted(left.isAccepted());
 }
 
 void HScrollBar::keyPressEvent(QKeyEvent* event) {

@@ -23,6 +23,9 @@ class HScrollBar : public QScrollBar, public forms::HScrollBar {
     void SetValue(std::int16_t Value) override { setValue(Value); }
 
   protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 };
 

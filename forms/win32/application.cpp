@@ -64,6 +64,11 @@ Application::Application(int& /*argc*/, char** /*argv*/) : impl_(std::make_uniqu
 
 Application::~Application() = default;
 
+// A Windows program always runs on a desktop, which the system gives it.
+bool CheckDisplay(int /*argc*/, char** /*argv*/) {
+    return true;
+}
+
 int Run(const std::function<std::unique_ptr<Form>()>& createStartUpForm) {
     ClearEnding();
     std::unique_ptr<Form> form;

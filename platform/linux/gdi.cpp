@@ -55,19 +55,19 @@ struct Table {
     }
 };
 
-Table& table() {
+Table& TheTable() {
     static Table t;
     return t;
 }
 
 DeviceContext* FindDc(HDC dc) {
-    auto it = table().dcs.find(dc);
-    return it == table().dcs.end() ? nullptr : &it->second;
+    auto it = TheTable().dcs.find(dc);
+    return it == TheTable().dcs.end() ? nullptr : &it->second;
 }
 
 Bitmap* FindBitmap(HBITMAP bitmap) {
-    auto it = table().bitmaps.find(bitmap);
-    return it == table().bitmaps.end() ? nullptr : &it->second;
+    auto it = TheTable().bitmaps.find(bitmap);
+    return it == TheTable().bitmaps.end() ? nullptr : &it->second;
 }
 
 // One pixel as four bytes: blue, green, red and the fourth (0 where the format has none).
@@ -173,8 +173,8 @@ HDC GetDC(HWND hwnd) {
     if (hwnd != 0) {
         return 0;
     }
-    const HDC dc = table().NewHandle();
-    table().dcs[dc] = DeviceContext{true, 0};
+    const HDC dc = TheTable().NewHandle();
+    TheTable().dcs[dc] = DeviceContext{true, 0};
     return dc;
 }
 
@@ -183,7 +183,7 @@ int ReleaseDC(HWND hwnd, HDC dc) {
     if (hwnd != 0 || d == nullptr || !d->screen) {
         return 0;
     }
-    table().dcs.erase(dc);
+    TheTable().dcs.erase(dc);
     return 1;
 }
 
@@ -191,7 +191,7 @@ HDC CreateCompatibleDC(HDC dc) {
     if (dc != 0 && FindDc(dc) == nullptr) {
         return 0;
     }
-    Table& t = table();
+    Table& t = TheTable();
     const HBITMAP stock = t.Stock();
     const HDC memory = t.NewHandle();
     t.dcs[memory] = DeviceContext{false, stock};
@@ -221,7 +221,7 @@ HBITMAP CreateDIBSection(HDC /*dc*/, const BITMAPINFO* info, std::uint32_t usage
         size > std::numeric_limits<std::int32_t>::max()) {
         return 0;
     }
-    Table& t = table();
+    Table& t = TheTable();
     if (t.dibLimit != 0 && static_cast<std::size_t>(size) > t.dibLimit) {
         return 0;
     }
@@ -269,7 +269,7 @@ bool DeleteDC(HDC dc) {
     if (Bitmap* b = FindBitmap(d->selected); b != nullptr && !b->stock) {
         b->selectedInto = 0;
     }
-    table().dcs.erase(dc);
+    TheTable().dcs.erase(dc);
     return true;
 }
 
@@ -278,7 +278,7 @@ bool DeleteObject(HGDIOBJ object) {
     if (b == nullptr || b->stock || b->selectedInto != 0) {
         return false;
     }
-    table().bitmaps.erase(object);
+    TheTable().bitmaps.erase(object);
     return true;
 }
 
@@ -385,12 +385,12 @@ bool IsDeviceContext(HDC dc) {
 }
 
 std::size_t LiveGdiObjects() {
-    const Table& t = table();
+    const Table& t = TheTable();
     return t.dcs.size() + t.bitmaps.size() - (t.stockBitmap != 0 ? 1 : 0);
 }
 
 void SetDibAllocationLimitForTesting(std::size_t bytes) {
-    table().dibLimit = bytes;
+    TheTable().dibLimit = bytes;
 }
 
 }  // namespace platform

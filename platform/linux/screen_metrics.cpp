@@ -8,7 +8,7 @@ struct TwipsPerPixel {
     float y = 15.0f;
 };
 
-TwipsPerPixel& twipsPerPixel() {
+TwipsPerPixel& TheTwipsPerPixel() {
     static TwipsPerPixel t;
     return t;
 }
@@ -16,15 +16,15 @@ TwipsPerPixel& twipsPerPixel() {
 }  // namespace
 
 float TwipsPerPixelX() {
-    return twipsPerPixel().x;
+    return TheTwipsPerPixel().x;
 }
 
 float TwipsPerPixelY() {
-    return twipsPerPixel().y;
+    return TheTwipsPerPixel().y;
 }
 
 void SetTwipsPerPixel(float x, float y) {
-    twipsPerPixel() = {x, y};
+    TheTwipsPerPixel() = {x, y};
 }
 
 }  // namespace platform

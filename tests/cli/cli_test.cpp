@@ -355,4 +355,18 @@ TEST_F(CliTest, HelpListsTheCommandsWithAnExampleEach) {
     }
 }
 
+// The version of the Windows version block's texts, "1.00".
+TEST_F(CliTest, VersionPrintsTheProgramsVersionAndSucceeds) {
+    for (const QStringList& arguments :
+         {QStringList{"--version"}, QStringList{"blur", noise_, Out("x.png"), "--version"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const Result result = Cli(arguments);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, "quorblend-cli 1.00\n");
+        EXPECT_TRUE(result.err.isEmpty());
+    }
+    EXPECT_TRUE(OutFiles().isEmpty()) << "nothing blurred";
+    EXPECT_TRUE(QString::fromUtf8(Cli({"--help"}).out).contains("--version    显示版本号"));
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/qguiapplication_platform.h>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -117,6 +118,54 @@ inline void CloseWindow(const QString& window) {
     xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
+}
+
+// Waits until `window` has the keyboard focus. A window is on the screen a little before the
+// program gives it the focus, and keys pressed in between go to the window that had it.
+inline bool WaitForFocus(const QString& window, int timeoutMs = 15000) {
+    return WaitFor([&] { return Xdotool({"getwindowfocus"}) == window; }, timeoutMs);
+}
+
+// Presses `keys` ("Return", "ctrl+a") in `window`, once it has the focus.
+inline testing::AssertionResult Key(const QString& window, const QString& keys) {
+    if (!WaitForFocus(window)) {
+        return testing::AssertionFailure()
+               << "window " << window.toStdString() << " never had the keyboard focus";
+    }
+    Xdotool({"key", keys});
+    return testing::AssertionSuccess();
+}
+
+// Whether the text field with the focus in `window` holds `text`: the field's whole text is
+// copied to the clipboard with its own keys, which must then hold `text` within a few seconds.
+// `holds` is what the clipboard last held.
+inline bool FieldHolds(const QString& window, const QString& text, QString& holds) {
+    if (!Key(window, QStringLiteral("ctrl+a")) || !Key(window, QStringLiteral("ctrl+c"))) {
+        return false;
+    }
+    return WaitFor(
+        [&] {
+            holds = QGuiApplication::clipboard()->text();
+            return holds == text;
+        },
+        5000);
+}
+
+// Types `text` into the text field with the focus in `window`, in place of what it held, and
+// checks that the field holds it; when keys were lost on the way, the text is typed again, once.
+inline testing::AssertionResult TypeInto(const QString& window, const QString& text) {
+    QString holds;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (auto focused = Key(window, QStringLiteral("ctrl+a")); !focused) {
+            return focused;
+        }
+        Xdotool({"type", "--delay", "5", text});
+        if (FieldHolds(window, text, holds)) {
+            return testing::AssertionSuccess();
+        }
+    }
+    return testing::AssertionFailure() << "typed \"" << text.toStdString()
+                                       << "\", the field holds \"" << holds.toStdString() << "\"";
 }
 
 inline void Click(QPoint at) {

@@ -124,8 +124,8 @@ TEST_F(ProgramTest, OpeningAPictureTypedIntoTheDialogShowsItCentred) {
     e2e::Click(InWindow(kOpenButton));
     const QString dialog = e2e::FindWindow(QStringLiteral("^选择图像$"));
     ASSERT_FALSE(dialog.isEmpty()) << "the open-file dialog did not appear";
-    e2e::Xdotool({"type", "--delay", "5", path});
-    e2e::Xdotool({"key", "Return"});
+    ASSERT_TRUE(e2e::TypeInto(dialog, path));
+    ASSERT_TRUE(e2e::Key(dialog, "Return"));
 
     // Centred: Left 401.5 and Top 232.5, the box at the nearest whole pixels.
     EXPECT_TRUE(e2e::WaitFor([&] {
@@ -148,15 +148,16 @@ TEST_F(ProgramTest, AFileThatIsNoPictureIsReportedAndTheProgramGoesOn) {
     e2e::Click(InWindow(kOpenButton));
     const QString dialog = e2e::FindWindow(QStringLiteral("^选择图像$"));
     ASSERT_FALSE(dialog.isEmpty());
-    e2e::Xdotool({"type", "--delay", "5", path});
-    e2e::Xdotool({"key", "Return"});
+    ASSERT_TRUE(e2e::TypeInto(dialog, path));
+    ASSERT_TRUE(e2e::Key(dialog, "Return"));
 
     // The dialog goes and the message box, titled like it, comes.
+    QString box;
     ASSERT_TRUE(e2e::WaitFor([&] {
-        const QString box = e2e::FindWindow(QStringLiteral("^选择图像$"), 200);
+        box = e2e::FindWindow(QStringLiteral("^选择图像$"), 200);
         return !box.isEmpty() && box != dialog;
     })) << "no message box";
-    e2e::Xdotool({"key", "Return"});
+    ASSERT_TRUE(e2e::Key(box, "Return"));
     EXPECT_TRUE(
         e2e::WaitFor([&] { return e2e::FindWindow(QStringLiteral("^选择图像$"), 100).isEmpty(); }));
     EXPECT_EQ(program_.state(), QProcess::Running) << "the program goes on";

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <string>
 #include <vector>
 
 #include "tests/forms/forms_test_support.h"
@@ -58,6 +59,30 @@ TEST_F(HScrollBarTest, ArrowsAndTroughMoveByOneAndRaiseChange) {
     Click(QPoint(Part(QStyle::SC_ScrollBarSlider).left() - 30, thumb.center().y()));
     EXPECT_EQ(bar_->Value(), 20) << "trough left of the thumb";
     EXPECT_EQ(changes_, (std::vector<int>{21, 20, 21, 20}));
+}
+
+TEST_F(HScrollBarTest, OtherButtonsInTheTroughStepByOneOrDoNothing) {
+    bar_->SetValue(250);
+    changes_.clear();
+    struct Case {
+        Qt::MouseButton button;
+        QStyle::SubControl part;  // clicked in its middle, far from the thumb
+        int expected;
+    };
+    const Case cases[] = {
+        {Qt::MiddleButton, QStyle::SC_ScrollBarAddPage, 251},  // not a jump to about 375
+        {Qt::MiddleButton, QStyle::SC_ScrollBarSubPage, 250},
+        {Qt::RightButton, QStyle::SC_ScrollBarAddPage, 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("button " + std::to_string(c.button) + " in part " + std::to_string(c.part));
+        const QPoint at = Part(c.part).center();
+        QTest::mousePress(bar_, c.button, {}, at);
+        EXPECT_EQ(bar_->sliderPosition(), c.expected) << "pressed";
+        QTest::mouseRelease(bar_, c.button, {}, at);
+        EXPECT_EQ(bar_->Value(), c.expected) << "released";
+    }
+    EXPECT_EQ(changes_, (std::vector<int>{251, 250}));
 }
 
 TEST_F(HScrollBarTest, KeysMoveItWhileFocused) {

@@ -4,9 +4,11 @@
 #include "image/box_blur.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <iostream>
 #include <random>
 #include <vector>
 
@@ -132,5 +134,30 @@ TEST_P(BoxBlur24OnEachTarget, SumsNearTheirLargest) {
 }
 
 QUORBLEND_ON_EACH_SIMD_TARGET(BoxBlur24OnEachTarget);
+
+// The form that blurs on this processor, named in the output: the best SIMD target that the
+// blur is built for and the processor has, never the scalar form where there is one. On 64-bit
+// ARM that is NEON, which processors with SVE take as well.
+TEST(BoxBlur24, RunsTheBestVectorFormOfThisProcessor) {
+    const std::int64_t form = image::BoxBlur24Target();
+    std::cout << "The processor has";
+    for (int i = 0; i < 63; ++i) {
+        const std::int64_t bit = std::int64_t{1} << i;
+        if ((hwy::SupportedTargets() & bit & ~(HWY_SCALAR | HWY_EMU128)) != 0) {
+            std::cout << " " << hwy::TargetName(bit);
+        }
+    }
+    std::cout << "; the blur runs its " << hwy::TargetName(form) << " form.\n";
+    RecordProperty("form", hwy::TargetName(form));
+    const std::int64_t simd = hwy::SupportedTargets() & HWY_TARGETS & ~(HWY_SCALAR | HWY_EMU128);
+    if (simd != 0) {
+        const std::int64_t best = simd & -simd;
+        EXPECT_EQ(form, best) << "the processor has " << hwy::TargetName(best);
+    }
+#if HWY_ARCH_ARM_A64
+    ASSERT_NE(hwy::SupportedTargets() & HWY_NEON, 0) << "a 64-bit ARM processor without NEON";
+    EXPECT_EQ(form, HWY_NEON) << "not the NEON form but " << hwy::TargetName(form);
+#endif
+}
 
 }  // namespace

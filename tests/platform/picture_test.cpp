@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,11 +24,12 @@ std::array<std::uint8_t, 4> Colour(int x, int y) {
 
 // A picture of width x height pixels, 100 HIMETRIC a pixel unless told otherwise.
 StdPicture Pattern(int width, int height, int himetricPerPixel = 100) {
-    std::vector<std::uint8_t> bgra;
+    std::vector<std::uint8_t> bgra(4 * static_cast<std::size_t>(width) * height);
+    auto at = bgra.begin();
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const auto c = Colour(x, y);
-            bgra.insert(bgra.end(), c.begin(), c.end());
+            at = std::copy(c.begin(), c.end(), at);
         }
     }
     return StdPicture(width, height, std::move(bgra), width * himetricPerPixel,
