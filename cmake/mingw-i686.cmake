@@ -23,3 +23,5 @@ set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mincoming-stack-boundary=2")
 # One file to copy: the C and C++ run-time libraries and winpthreads linked in, nothing but the
 # system's DLLs needed.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# The release build's executable without its symbol table.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")

@@ -232,6 +232,14 @@ class ProgramTest(unittest.TestCase):
                          % self.frame_differs(BLURRED, (16, 8)))
         print("\ntitle after the blur: %s" % window_title(self.window))
 
+    def test_resizing_the_window_moves_nothing(self):
+        xdotool("windowsize", self.window, 1200, 700)
+        self.assertTrue(wait_for(lambda: window_geometry(self.window)[2:] == (1200, 700)),
+                        window_geometry(self.window))
+        self.origin = window_geometry(self.window)[:2]
+        time.sleep(0.5)
+        self.assertEqual(self.frame_differs(PHOTO, (16, 8)), 0, "the frame moved or changed")
+
     def test_enter_on_the_blur_button_which_has_the_focus_at_start_blurs(self):
         keys_into(self.window, "key", "Return")
         self.assertTrue(wait_for(lambda: window_title(self.window).endswith("ms")),
