@@ -29,12 +29,17 @@ XVFB = None
 WORK = None
 PHOTO = None
 BLURRED = None
+BLURRED_22 = None
 
 SCREEN_SIZE = (1280, 1024)
 CLIENT_SIZE = (1032, 623)
 # The design in pixels at 96 dots per inch (15 twips a pixel).
 OPEN_BUTTON = (16 + 44, 592 + 12)
 BLUR_BUTTON = (128 + 44, 592 + 12)
+# The radius scroll bar: 657 x 17 at (304, 598); its right arrow, and its trough right of the
+# thumb (which stands near the left end at 20 of 1..500).
+RADIUS_RIGHT_ARROW = (304 + 657 - 8, 598 + 8)
+RADIUS_TROUGH = (304 + 400, 598 + 8)
 # The frame's inner area: the box at (8, 8), 1007 x 569, inside its 2-pixel sunken edge.
 FRAME_INNER = (10, 10, 1003, 565)
 
@@ -129,7 +134,7 @@ def to_windows_path(path):
 
 
 def setUpModule():
-    global ENV, SCREEN, XVFB, WORK, PHOTO, BLURRED
+    global ENV, SCREEN, XVFB, WORK, PHOTO, BLURRED, BLURRED_22
     WORK = tempfile.mkdtemp(prefix="quorblend-e2e-")
     fbdir = os.path.join(WORK, "fb")
     os.mkdir(fbdir)
@@ -152,6 +157,10 @@ def setUpModule():
     run_wine(ARGS.reference, os.path.join(ARGS.source, "resources", "builtin-photo.jpg"), "20",
              PHOTO, BLURRED)
     PHOTO, BLURRED = read_ppm(PHOTO), read_ppm(BLURRED)
+    BLURRED_22 = os.path.join(WORK, "blurred-22.ppm")
+    run_wine(ARGS.reference, os.path.join(ARGS.source, "resources", "builtin-photo.jpg"), "22",
+             os.path.join(WORK, "photo-again.ppm"), BLURRED_22)
+    BLURRED_22 = read_ppm(BLURRED_22)
 
 
 def tearDownModule():
@@ -239,6 +248,14 @@ class ProgramTest(unittest.TestCase):
         self.origin = window_geometry(self.window)[:2]
         time.sleep(0.5)
         self.assertEqual(self.frame_differs(PHOTO, (16, 8)), 0, "the frame moved or changed")
+
+    def test_an_arrow_and_a_trough_click_each_add_one_to_the_radius(self):
+        self.click(RADIUS_RIGHT_ARROW)
+        self.click(RADIUS_TROUGH)
+        self.click(BLUR_BUTTON)
+        self.assertTrue(wait_for(lambda: self.frame_differs(BLURRED_22, (16, 8)) == 0),
+                        "%d pixels of the frame are not the blur at radius 22"
+                        % self.frame_differs(BLURRED_22, (16, 8)))
 
     def test_enter_on_the_blur_button_which_has_the_focus_at_start_blurs(self):
         keys_into(self.window, "key", "Return")
