@@ -8,7 +8,7 @@
 #include "platform/gdi.h"
 #include "platform/win32/ole_picture.h"
 
-// <windows.h> comes after every project header (see platform/win32/win32_api.h).
+// The system's headers, after the project's (platform/win32/win32_api.h).
 #include "platform/win32/win32_api.h"
 // After <windows.h>.
 #include <commctrl.h>

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "platform/gdi.h"
 
 namespace forms::win32 {
 namespace {
@@ -55,14 +56,17 @@ void Label::FitText() {
         return;
     }
     const std::wstring text = Wide(Caption());
-    const HDC dc = ::GetDC(hwnd_);
+    // Through the platform layer, which counts the device context until it is given back.
+    const platform::HWND window = platform::win32::FromSystem(hwnd_);
+    const platform::HDC handle = platform::GetDC(window);
+    const HDC dc = platform::win32::ToSystem<HDC>(handle);
     const HGDIOBJ oldFont = ::SelectObject(dc, ControlFont());
     SIZE size{};
     ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
     TEXTMETRICW metrics{};
     ::GetTextMetricsW(dc, &metrics);
     ::SelectObject(dc, oldFont);
-    ::ReleaseDC(hwnd_, dc);
+    platform::ReleaseDC(window, handle);
     // An empty label keeps the height of a line.
     ::SetWindowPos(hwnd_, nullptr, 0, 0, size.cx, std::max<LONG>(size.cy, metrics.tmHeight),
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

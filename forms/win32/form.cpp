@@ -10,7 +10,7 @@
 #include "forms/win32/picture_box.h"
 #include "platform/error.h"
 
-// <windows.h> comes after every project header (see platform/win32/win32_api.h).
+// The system's headers, after the project's (platform/win32/win32_api.h).
 #include "platform/win32/win32_api.h"
 
 namespace forms {

@@ -14,7 +14,7 @@
 #include "platform/screen_metrics.h"
 #include "platform/win32/ole_picture.h"
 
-// <windows.h> comes after every project header (see platform/win32/win32_api.h).
+// The system's headers, after the project's (platform/win32/win32_api.h).
 #include "forms/win32/win32_forms.h"
 
 namespace forms {

@@ -2,7 +2,7 @@
 // window to the object behind it, text conversions for the wide functions, and the control
 // base that receives its notifications.
 //
-// <windows.h> comes last, after every project header (see platform/win32/win32_api.h).
+// It brings in <windows.h> (platform/win32/win32_api.h): include it after the project's headers.
 #pragma once
 
 #include <exception>
@@ -11,7 +11,7 @@
 #include "forms/control.h"
 #include "forms/texts.h"
 
-// <windows.h> comes after every project header (see platform/win32/win32_api.h).
+// The system's headers, after the project's (platform/win32/win32_api.h).
 #include "platform/win32/win32_api.h"
 
 namespace forms::win32 {
@@ -40,7 +40,7 @@ class Win32Control {
     HWND Window() const { return hwnd_; }
     virtual void OnCommand(WORD /*code*/) {}
     virtual void OnHScroll(WORD /*request*/) {}
-    // Labels and picture boxes paint on the background of the window or box they sit in.
+    // Whether the control takes the keyboard focus (labels do not).
     virtual bool TakesFocus() const { return true; }
 
     static Win32Control* Of(HWND hwnd);

@@ -3,7 +3,7 @@
 // the ANSI code page, as the system's A function takes and gives them.
 #include "platform/open_file_dialog.h"
 
-// <windows.h> comes after every project header (see platform/win32/win32_api.h).
+// The system's headers, after the project's (platform/win32/win32_api.h).
 #include "platform/win32/win32_api.h"
 
 namespace platform {

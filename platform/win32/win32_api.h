@@ -3,9 +3,13 @@
 //
 // The platform interface names its constants as the system does (platform::SRCCOPY,
 // platform::BI_RGB, platform::OPENFILENAME_SIZE_VERSION_400), which <windows.h> defines as
-// macros. So this header comes after every project header in a file that includes it, and no
-// project header includes <windows.h>: once it is in, such a name is the macro's value.
+// macros. So the interfaces that declare them come first, here, and no other project header
+// includes <windows.h>; after it, code writes the system's macro (SRCCOPY), which has the same
+// value, since platform::SRCCOPY would be the macro's expansion.
 #pragma once
+
+#include "platform/gdi.h"
+#include "platform/open_file_dialog.h"
 
 // Texts go through the wide (W) functions; the system's names without A or W mean those.
 #ifndef UNICODE

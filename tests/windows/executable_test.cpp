@@ -9,7 +9,7 @@
 
 #include "platform/win32/ole_picture.h"
 
-// <windows.h> comes after every project header (see platform/win32/win32_api.h).
+// The system's headers, after the project's (platform/win32/win32_api.h).
 #include "platform/win32/win32_api.h"
 
 namespace {

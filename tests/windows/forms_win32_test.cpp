@@ -20,7 +20,7 @@
 #include "platform/error.h"
 #include "platform/gdi.h"
 
-// <windows.h> comes after every project header (see platform/win32/win32_api.h).
+// The system's headers, after the project's (platform/win32/win32_api.h).
 #include "platform/win32/win32_api.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/win32/screen_dpi.h"
 #include "tests/support/dib_surface.h"
 
-// <windows.h> comes after every project header (see platform/win32/win32_api.h).
+// The system's headers, after the project's (platform/win32/win32_api.h).
 #include "platform/win32/win32_api.h"
 
 namespace {
