@@ -54,9 +54,11 @@ QString Milliseconds(double milliseconds) {
 }  // namespace
 
 int Blur(const Arguments& arguments) {
-    const platform::StdPicturePtr picture = ReadPicture(arguments.input);
+    CheckOutput(arguments.output);
+    platform::StdPicturePtr picture = ReadPicture(arguments.input);
     Cimage image;
     Import(image, *picture);
+    picture.reset();  // the buffer holds the picture now: its memory goes back
     std::int32_t radiusX = arguments.radiusX;
     std::int32_t radiusY = arguments.radiusY;
     const double milliseconds = TimedBlur(image, radiusX, radiusY);

@@ -8,9 +8,20 @@
 #include "cli/commands.h"
 #include "cli/failure.h"
 #include "cli/print.h"
+#include "picture_loader/picture_loader.h"
 #include "platform/screen_metrics.h"
 
 namespace {
+
+// The arguments as given, each byte of a file name that is not UTF-8 kept, so that the name
+// still names its file (QCoreApplication::arguments() would replace such bytes).
+QStringList Arguments(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments << picture_loader::FileNameFromNative(QByteArray(argv[i]));
+    }
+    return arguments;
+}
 
 int Run(const cli::Arguments& arguments) {
     switch (arguments.command) {
@@ -36,14 +47,18 @@ int main(int argc, char* argv[]) {
     // 96 dots per inch, whatever the screen: every picture comes into the buffer at its own
     // size in pixels.
     platform::SetTwipsPerPixel(15.0f, 15.0f);
+    picture_loader::HideDecoderMessages();
     try {
-        const int status = Run(cli::ParseArguments(QCoreApplication::arguments().mid(1)));
+        const int status = Run(cli::ParseArguments(Arguments(argc, argv)));
         if (std::fflush(stdout) != 0) {
             throw cli::Failure{cli::kOutput, QStringLiteral("无法写出到标准输出")};
         }
         return status;
     } catch (const cli::Failure& failure) {
-        cli::Print(stderr, QStringLiteral("quorblend-cli：%1\n").arg(failure.reason));
+        // One line, whatever the reason holds: a name's control characters are shown escaped.
+        cli::Print(
+            stderr,
+            QStringLiteral("quorblend-cli：%1\n").arg(picture_loader::Printable(failure.reason)));
         return failure.status;
     } catch (const std::bad_alloc&) {
         cli::Print(stderr, QStringLiteral("quorblend-cli：内存不足，图片太大\n"));

@@ -6,6 +6,9 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "cli/arguments.h"
@@ -30,17 +33,47 @@ bool Encode(const QImage& image, QIODevice& device, const QByteArray& format, in
     return writer.write(image);
 }
 
-// Standard input may be a pipe, and some of Qt's readers need to seek.
+// Standard input may be a pipe that never ends: the loader reads it only as far as a picture
+// can need.
 platform::StdPicturePtr ReadStandardInput() {
     QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly)) {
+    if (!in.open(STDIN_FILENO, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         throw platform::Error("无法载入图片“标准输入”：标准输入无法读取");
     }
-    QByteArray bytes = in.readAll();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return picture_loader::ReadPicture(buffer, QStringLiteral("标准输入"));
+    return picture_loader::ReadPictureStream(in, QStringLiteral("标准输入"));
 }
+
+}  // namespace
+
+// A device, a FIFO or a socket at the output's path, directly or through symbolic links, is
+// left as it is: writing the result would replace it by a regular file. (What is there is
+// asked again just before the write; a file put in its place in between only harms whoever
+// put it there.)
+void CheckOutput(const QString& path) {
+    if (path == kStandardStream) {
+        return;
+    }
+    if (picture_loader::NativeFileName(path) != QFile::encodeName(path)) {
+        RefuseOutput(path, QStringLiteral("文件名不是有效的 UTF-8，无法按这个名称写出"));
+    }
+    struct stat status {};
+    if (stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode) ||
+        S_ISDIR(status.st_mode)) {
+        return;  // nothing there yet, a file to replace, or a folder that cannot be written
+    }
+    if (S_ISFIFO(status.st_mode)) {
+        RefuseOutput(path, QStringLiteral("这是一个命名管道（FIFO），不是普通文件，不会替换它"));
+    }
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) {
+        RefuseOutput(path, QStringLiteral("这是一个设备文件，不是普通文件，不会替换它"));
+    }
+    if (S_ISSOCK(status.st_mode)) {
+        RefuseOutput(path, QStringLiteral("这是一个套接字，不是普通文件，不会替换它"));
+    }
+    RefuseOutput(path, QStringLiteral("这不是普通文件，不会替换它"));
+}
+
+namespace {
 
 void WriteStandardOutput(const QImage& image) {
     QByteArray bytes;
@@ -71,6 +104,7 @@ void WriteImage(const QImage& image, const QString& path, const QByteArray& form
         WriteStandardOutput(image);
         return;
     }
+    CheckOutput(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         RefuseOutput(path,

@@ -11,8 +11,9 @@ namespace forms {
 
 class Application {
   public:
-    // Takes the screen's twips per pixel from the primary screen, and puts the toolkit's own
-    // texts (dialogs, message box buttons) into Chinese.
+    // Takes the screen's twips per pixel from the primary screen, puts the toolkit's own texts
+    // (dialogs, message box buttons) into Chinese, and keeps the picture decoders' own messages
+    // off standard error (see picture_loader::HideDecoderMessages).
     Application(int& argc, char** argv);
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

@@ -28,7 +28,11 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::size_t liveBefore = platform::LiveGdiObjects();
-    load_and_blur::LoadAndBlur({data, size}, kMaxPixelsToBlur);
+    // Half the inputs come as a file does, half as standard input does; which way is the
+    // input's own (its length), so that a crash found one way is found again the same way.
+    const load_and_blur::Source source =
+        size % 2 == 0 ? load_and_blur::Source::Seekable : load_and_blur::Source::Stream;
+    load_and_blur::LoadAndBlur({data, size}, kMaxPixelsToBlur, source);
     if (platform::LiveGdiObjects() != liveBefore) {
         std::abort();  // a GDI object outlived the round
     }

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,16 +44,54 @@ bool CopyMatches(const Cimage& image, const platform::MemoryBitmap& copy) {
     return true;
 }
 
-}  // namespace
+// The bytes as a pipe gives them: no seeking, and at most a few kilobytes a read.
+class Stream final : public QIODevice {
+  public:
+    explicit Stream(std::span<const std::uint8_t> bytes) : bytes_(bytes) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override {
+        return static_cast<qint64>(bytes_.size() - at_) + QIODevice::bytesAvailable();
+    }
 
-LoadAndBlurOutcome LoadAndBlur(std::span<const std::uint8_t> file, std::int64_t maxPixelsToBlur) {
+  protected:
+    qint64 readData(char* data, qint64 size) override {
+        constexpr qint64 kPipeChunk = 4096;
+        const auto n = static_cast<std::size_t>(
+            std::min({size, kPipeChunk, static_cast<qint64>(bytes_.size() - at_)}));
+        if (n > 0) {
+            std::memcpy(data, bytes_.data() + at_, n);
+        }
+        at_ += n;
+        return static_cast<qint64>(n);
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    std::span<const std::uint8_t> bytes_;
+    std::size_t at_ = 0;
+};
+
+platform::StdPicturePtr Read(std::span<const std::uint8_t> file, Source source) {
+    if (source == Source::Stream) {
+        Stream stream(file);
+        return picture_loader::ReadPictureStream(stream, QStringLiteral("fuzz-input"));
+    }
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()),
                                                static_cast<qsizetype>(file.size()));
     QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);
+    return picture_loader::ReadPicture(device, QStringLiteral("fuzz-input"));
+}
+
+}  // namespace
+
+LoadAndBlurOutcome LoadAndBlur(std::span<const std::uint8_t> file, std::int64_t maxPixelsToBlur,
+                               Source source) {
     platform::StdPicturePtr picture;
     try {
-        picture = picture_loader::ReadPicture(device, QStringLiteral("fuzz-input"));
+        picture = Read(file, source);
     } catch (const platform::Error&) {
         return LoadAndBlurOutcome::Refused;
     }

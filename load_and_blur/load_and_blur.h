@@ -10,6 +10,11 @@
 
 namespace load_and_blur {
 
+// How the bytes reach the picture loader: as a file it may seek in, or as standard input comes,
+// a stream read piece by piece that must show a picture in its first bytes and not exceed the
+// loader's cap.
+enum class Source { Seekable, Stream };
+
 enum class LoadAndBlurOutcome {
     Refused,     // the loader refused the bytes with its error
     Blurred,     // the picture was imported, blurred and copied out
@@ -23,6 +28,7 @@ enum class LoadAndBlurOutcome {
 // from the blurred buffer.
 LoadAndBlurOutcome LoadAndBlur(
     std::span<const std::uint8_t> file,
-    std::int64_t maxPixelsToBlur = std::numeric_limits<std::int64_t>::max());
+    std::int64_t maxPixelsToBlur = std::numeric_limits<std::int64_t>::max(),
+    Source source = Source::Seekable);
 
 }  // namespace load_and_blur

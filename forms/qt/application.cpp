@@ -11,6 +11,7 @@
 #include "forms/qt/application.h"
 #include "forms/qt/form_window.h"
 #include "forms/screen.h"
+#include "picture_loader/picture_loader.h"
 
 namespace forms::qt {
 namespace {
@@ -71,6 +72,7 @@ class Application::Impl {
 Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {
     qt::InstallChineseQtTexts();
     Screen::ReadPrimaryScreen();
+    picture_loader::HideDecoderMessages();
 }
 
 bool CheckDisplay(int argc, char** argv) {

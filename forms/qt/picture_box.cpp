@@ -11,6 +11,7 @@
 
 #include "forms/qt/container.h"
 #include "forms/screen.h"
+#include "picture_loader/picture_loader.h"
 #include "platform/error.h"
 
 namespace forms::qt {
@@ -95,6 +96,9 @@ void PictureBox::SetPicture(platform::PicturePtr Picture) {
     FitPicture();
     LayOut();
     if (autoRedraw_) {
+        // Drawing a large picture into its new persistent image is part of loading it.
+        const picture_loader::BusyCursor busy(
+            picture_ ? std::int64_t{picture_->PixelWidth()} * picture_->PixelHeight() : 0);
         BeginPersistentImage();
     }
     update();

@@ -50,16 +50,33 @@ StdPicture::StdPicture(std::int32_t pixelWidth, std::int32_t pixelHeight,
                        std::int32_t himetricHeight)
     : pixelWidth_(pixelWidth),
       pixelHeight_(pixelHeight),
-      bgra_(std::move(bgra)),
+      owner_(std::make_shared<const std::vector<std::uint8_t>>(std::move(bgra))),
+      bgra_(*static_cast<const std::vector<std::uint8_t>*>(owner_.get())),
       himetricWidth_(himetricWidth),
       himetricHeight_(himetricHeight) {
-    if (pixelWidth < 0 || pixelHeight < 0 || himetricWidth < 0 || himetricHeight < 0) {
+    CheckSizes();
+}
+
+StdPicture::StdPicture(std::int32_t pixelWidth, std::int32_t pixelHeight,
+                       std::span<const std::uint8_t> bgra, std::shared_ptr<const void> owner,
+                       std::int32_t himetricWidth, std::int32_t himetricHeight)
+    : pixelWidth_(pixelWidth),
+      pixelHeight_(pixelHeight),
+      owner_(std::move(owner)),
+      bgra_(bgra),
+      himetricWidth_(himetricWidth),
+      himetricHeight_(himetricHeight) {
+    CheckSizes();
+}
+
+void StdPicture::CheckSizes() const {
+    if (pixelWidth_ < 0 || pixelHeight_ < 0 || himetricWidth_ < 0 || himetricHeight_ < 0) {
         throw Error("图片对象的尺寸不能为负数");
     }
-    if (bgra_.size() != 4 * static_cast<std::uint64_t>(pixelWidth) * pixelHeight) {
+    if (bgra_.size() != 4 * static_cast<std::uint64_t>(pixelWidth_) * pixelHeight_) {
         throw Error("图片对象的像素数据与其尺寸不符");
     }
-    if (!bgra_.empty() && (himetricWidth == 0 || himetricHeight == 0)) {
+    if (!bgra_.empty() && (himetricWidth_ == 0 || himetricHeight_ == 0)) {
         throw Error("有像素的图片对象必须有正的 HIMETRIC 尺寸");
     }
 }

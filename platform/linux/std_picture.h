@@ -28,6 +28,11 @@ class StdPicture final : public IPictureDisp {
     // picture with pixels has no positive HIMETRIC size.
     StdPicture(std::int32_t pixelWidth, std::int32_t pixelHeight, std::vector<std::uint8_t> bgra,
                std::int32_t himetricWidth, std::int32_t himetricHeight);
+    // The same over pixels that `owner` keeps alive and that nothing changes while it does (a
+    // decoded image's own memory, so that the picture needs no copy of it).
+    StdPicture(std::int32_t pixelWidth, std::int32_t pixelHeight,
+               std::span<const std::uint8_t> bgra, std::shared_ptr<const void> owner,
+               std::int32_t himetricWidth, std::int32_t himetricHeight);
 
     std::int32_t Width() const override { return himetricWidth_; }
     std::int32_t Height() const override { return himetricHeight_; }
@@ -41,14 +46,15 @@ class StdPicture final : public IPictureDisp {
     std::span<const std::uint8_t> Bgra() const { return bgra_; }
 
   private:
+    void CheckSizes() const;
+
     std::int32_t pixelWidth_ = 0;
     std::int32_t pixelHeight_ = 0;
-    std::vector<std::uint8_t> bgra_;
+    std::shared_ptr<const void> owner_;
+    std::span<const std::uint8_t> bgra_;
     std::int32_t himetricWidth_ = 0;
     std::int32_t himetricHeight_ = 0;
 };
-
-using StdPicturePtr = std::shared_ptr<const StdPicture>;
 
 using StdPicturePtr = std::shared_ptr<const StdPicture>;
 

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QString>
 
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "load_and_blur/load_and_blur.h"
@@ -15,6 +17,9 @@ namespace {
 
 using load_and_blur::LoadAndBlur;
 using load_and_blur::LoadAndBlurOutcome;
+using load_and_blur::Source;
+
+constexpr std::int64_t kAll = std::numeric_limits<std::int64_t>::max();
 
 std::vector<std::uint8_t> ReadFile(const QString& path) {
     QFile file(path);
@@ -33,9 +38,12 @@ TEST(FuzzRegressionsTest, EveryKeptInputIsRefusedOrBlurred) {
             continue;
         }
         SCOPED_TRACE(name.toStdString());
-        const LoadAndBlurOutcome outcome = LoadAndBlur(ReadFile(dir.filePath(name)));
-        EXPECT_TRUE(outcome == LoadAndBlurOutcome::Refused ||
-                    outcome == LoadAndBlurOutcome::Blurred);
+        const std::vector<std::uint8_t> file = ReadFile(dir.filePath(name));
+        for (const Source source : {Source::Seekable, Source::Stream}) {
+            const LoadAndBlurOutcome outcome = LoadAndBlur(file, kAll, source);
+            EXPECT_TRUE(outcome == LoadAndBlurOutcome::Refused ||
+                        outcome == LoadAndBlurOutcome::Blurred);
+        }
     }
 }
 
@@ -57,8 +65,10 @@ TEST(FuzzRegressionsTest, HostileFilesAndAGoodPictureTakeTheExpectedWay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        EXPECT_EQ(LoadAndBlur(ReadFile(kData + QLatin1Char('/') + QLatin1String(c.file))),
-                  c.outcome);
+        const std::vector<std::uint8_t> file =
+            ReadFile(kData + QLatin1Char('/') + QLatin1String(c.file));
+        EXPECT_EQ(LoadAndBlur(file), c.outcome);
+        EXPECT_EQ(LoadAndBlur(file, kAll, Source::Stream), c.outcome) << "as standard input";
     }
 }
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QCursor>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
@@ -13,6 +16,7 @@
 #include "image/cimage.h"
 #include "platform/error.h"
 #include "tests/forms/forms_test_support.h"
+#include "tests/support/crafted_pictures.h"
 #include "tests/support/dib_surface.h"
 
 namespace {
@@ -190,6 +194,89 @@ TEST_F(LoadPictureTest, AQtResourceServesAsAPath) {
         picture_loader::LoadPicture(":/pictures/transparent-two-frames.gif");
     EXPECT_EQ(gif->PixelWidth(), 4);
     EXPECT_NE(Failure(":/pictures/none.gif").find("文件不存在"), std::string::npos);
+}
+
+// A file's bytes that note, each time the decoder reads them, whether the busy cursor is up.
+class WatchedBytes : public QBuffer {
+  public:
+    explicit WatchedBytes(const QByteArray& bytes) : bytes_(bytes) {
+        setBuffer(&bytes_);
+        open(QIODevice::ReadOnly);
+    }
+    bool busySeen = false;
+    bool idleSeen = false;
+
+  protected:
+    qint64 readData(char* data, qint64 size) override {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        (cursor != nullptr && cursor->shape() == Qt::WaitCursor ? busySeen : idleSeen) = true;
+        return QBuffer::readData(data, size);
+    }
+
+  private:
+    QByteArray bytes_;
+};
+
+// A 24-bit BMP of width x height black pixels, whose rows the reader reads as it decodes.
+QByteArray BlackBmp(int width, int height) {
+    const int rowBytes = (3 * width + 3) & ~3;
+    QByteArray bmp(54 + static_cast<qsizetype>(rowBytes) * height, '\0');
+    const auto put = [&bmp](int at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            bmp[at + i] = static_cast<char>(value >> (8 * i));
+        }
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put(2, static_cast<std::uint32_t>(bmp.size()));
+    put(10, 54);
+    put(14, 40);
+    put(18, static_cast<std::uint32_t>(width));
+    put(22, static_cast<std::uint32_t>(height));
+    bmp[26] = 1;
+    bmp[28] = 24;
+    return bmp;
+}
+
+TEST_F(LoadPictureTest, ALargePictureDecodesUnderTheBusyCursor) {
+    WatchedBytes large(BlackBmp(4096, 2048));
+    EXPECT_EQ(picture_loader::ReadPicture(large, QStringLiteral("large"))->PixelWidth(), 4096);
+    EXPECT_TRUE(large.busySeen) << "8 Mi pixels take a while";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "and the cursor is back";
+
+    WatchedBytes small(BlackBmp(400, 300));
+    EXPECT_EQ(picture_loader::ReadPicture(small, QStringLiteral("small"))->PixelWidth(), 400);
+    EXPECT_FALSE(small.busySeen) << "no flicker for a moment's work";
+    EXPECT_TRUE(small.idleSeen);
+
+    WatchedBytes refused(testsupport::GifBomb(9000, 9000));
+    EXPECT_THROW(picture_loader::ReadPicture(refused, QStringLiteral("refused")), platform::Error);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(LoadPictureTest, AFileNameKeepsItsBytesAndIsShownOnOneLine) {
+    struct Case {
+        QByteArray native;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"plain.jpg", QStringLiteral("plain.jpg")},
+        {"照片.jpg", QStringLiteral("照片.jpg")},
+        {"\xf0\x9f\x8c\xbe.gif", QStringLiteral("\U0001F33E.gif")},   // beyond 16 bits
+        {"caf\xe9.jpg", QStringLiteral("caf\\xe9.jpg")},              // Latin-1
+        {"\xc0\xaf.bmp", QStringLiteral("\\xc0\\xaf.bmp")},           // an overlong "/"
+        {"\xed\xa0\x80.bmp", QStringLiteral("\\xed\\xa0\\x80.bmp")},  // a surrogate in UTF-8
+        {"cut\xe7\x85", QStringLiteral("cut\\xe7\\x85")},             // a sequence cut short
+        {"two\nlines\t\r\x1b[2J\x7f", QStringLiteral("two\\nlines\\t\\r\\e[2J\\x7f")},
+        {"\xc2\x9b\xe2\x80\xae", QStringLiteral("\\u009b\\u202e")},  // C1 CSI, right-to-left
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.native.toStdString());
+        const QString name = picture_loader::FileNameFromNative(c.native);
+        EXPECT_EQ(picture_loader::NativeFileName(name), c.native);
+        EXPECT_EQ(picture_loader::Printable(name), c.shown);
+    }
+    EXPECT_EQ(picture_loader::FileNameFromNative("照片.jpg"), QStringLiteral("照片.jpg"));
 }
 
 }  // namespace

@@ -10,6 +10,15 @@
 
 namespace testsupport {
 
+// Whether a peak of resident memory is the program's own: under AddressSanitizer every block
+// carries red zones, freed blocks wait in quarantine and realloc always copies, so a ceiling
+// only holds in a build without it (where the peaks are still printed).
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kPeaksAreTheProgramsOwn = false;
+#else
+inline constexpr bool kPeaksAreTheProgramsOwn = true;
+#endif
+
 // Resident bytes now, from /proc/self/statm (its second field, in pages).
 inline std::int64_t ResidentBytes() {
     std::ifstream statm("/proc/self/statm");

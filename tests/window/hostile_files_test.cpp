@@ -4,7 +4,12 @@
 // printed; memory has a ceiling, time is only reported.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,8 +18,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "picture_loader/picture_loader.h"
+#include "tests/support/crafted_pictures.h"
 #include "tests/support/process_memory.h"
 #include "tests/window/window_test_support.h"
 
@@ -66,6 +73,20 @@ TEST_F(HostileFileTest, EachIsRefusedWithTheMessageAndChangesNothing) {
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString deleted = dir_.filePath(QStringLiteral("马上删除.jpg"));
     ASSERT_TRUE(QFile::copy(kData + "/pictures/gradient-160x120.jpg", deleted));
+    // Files that are no files to read: opening them must not wait for a writer.
+    const QString fifo = dir_.filePath(QStringLiteral("管道.jpg"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString fifoLink = dir_.filePath(QStringLiteral("管道的链接.gif"));
+    ASSERT_TRUE(QFile::link(fifo, fifoLink));
+    const QString deviceLink = dir_.filePath(QStringLiteral("设备.bmp"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), deviceLink));
+    const QString socketPath = dir_.filePath(QStringLiteral("套接字.jpg"));
+    const int socketFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(socketPath).constData(),
+                 sizeof(address.sun_path) - 1);
+    ASSERT_EQ(bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
 
     struct Case {
         QString path;
@@ -77,9 +98,14 @@ TEST_F(HostileFileTest, EachIsRefusedWithTheMessageAndChangesNothing) {
         {kData + "/hostile/text.jpg", QStringLiteral("没有可识别的图片")},
         {kData + "/hostile/jpeg-cut-in-header.jpg", QStringLiteral("无法解码")},
         {kData + "/hostile/gif-65535x65535.gif", QStringLiteral("图片太大（65535 × 65535 像素）")},
-        // Qt's BMP reader refuses a header of more than 16384 x 16384 pixels as damaged.
-        {kData + "/hostile/bmp-65535x65535.bmp", QStringLiteral("无法解码")},
+        // Qt's BMP reader refuses this header as if damaged; the loader reads the size itself.
+        {kData + "/hostile/bmp-65535x65535.bmp", QStringLiteral("图片太大（65535 × 65535 像素）")},
         {folder, QStringLiteral("文件夹")},
+        {fifo, QStringLiteral("命名管道")},
+        {fifoLink, QStringLiteral("命名管道")},
+        {deviceLink, QStringLiteral("设备文件")},
+        {socketPath, QStringLiteral("套接字")},
+        // Last: it leaves its own dialog in place.
         {deleted, QStringLiteral("文件不存在"), true},
     };
     for (const Case& c : cases) {
@@ -96,6 +122,7 @@ TEST_F(HostileFileTest, EachIsRefusedWithTheMessageAndChangesNothing) {
     }
     EXPECT_FALSE(QFile::exists(deleted));
     EXPECT_TRUE(errors_.empty()) << "the program goes on";
+    close(socketFd);
 }
 
 // The picture's pixels as decoded while glibc fills every fresh heap block with `poison`
@@ -138,6 +165,98 @@ TEST_F(HostileFileTest, AJpegCutInItsDataShowsWhatDecodesAndAFixedFillBelow) {
     const std::vector<std::uint8_t> poisoned = LoadUnderHeapPoison(cut, 0x11);
     EXPECT_TRUE(poisoned == LoadUnderHeapPoison(cut, 0xEE)) << "no pixel of uninitialised memory";
     EXPECT_TRUE(std::equal(shown.begin(), shown.end(), poisoned.begin(), poisoned.end()));
+}
+
+TEST_F(HostileFileTest, ANameIsShownOnOneLineAndANameQtCannotCarryIsSaidSo) {
+    const State before = Snapshot();
+
+    // Control characters in the name are shown escaped: the message is one line.
+    const QString named = dir_.filePath(QStringLiteral("第一行") + QChar(u'\n') + QChar(0x1B) +
+                                        QStringLiteral("[31m.jpg"));
+    ChooseInDialog(named);
+    ClickOpen();
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_FALSE(messages_[0].contains(QChar(u'\n')));
+    EXPECT_FALSE(messages_[0].contains(QChar(0x1B)));
+    EXPECT_TRUE(messages_[0].contains(QStringLiteral("第一行\\n\\e[31m.jpg")))
+        << messages_[0].toStdString();
+
+    // A file whose name is not UTF-8 exists, but the dialog hands over text, in which Qt has
+    // put U+FFFD for the byte: the message says that, not that the file is missing.
+    const QByteArray latin1 = QFile::encodeName(dir_.path()) + "/caf\xe9.jpg";
+    QFile source(kData + "/pictures/gradient-160x120.jpg");
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray jpeg = source.readAll();
+    const int fd = open(latin1.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, jpeg.constData(), static_cast<std::size_t>(jpeg.size())), jpeg.size());
+    close(fd);
+    messages_.clear();
+    ChooseInDialog(QFile::decodeName(latin1));
+    ClickOpen();
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_TRUE(messages_[0].contains(QStringLiteral("不是有效的 UTF-8")))
+        << messages_[0].toStdString();
+    EXPECT_FALSE(messages_[0].contains(QStringLiteral("文件不存在")));
+    EXPECT_TRUE(Snapshot() == before);
+}
+
+// The window's peak while it replaces one picture of P pixels by another of P and blurs it:
+// the old picture, its persistent image and the new decoded picture, which the new picture
+// object keeps, then the new persistent image and the image buffer.
+TEST_F(HostileFileTest, ReplacingALargePictureAndBlurringItStaysWithinFourteenBytesAPixel) {
+    const QString first = dir_.filePath(QStringLiteral("first.gif"));
+    const QString second = dir_.filePath(QStringLiteral("second.gif"));
+    for (const QString& path : {first, second}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(testsupport::GifBomb(8000, 8000));
+    }
+    constexpr double kPixels = 8000.0 * 8000.0;
+    const double ceilingMb = (14 * kPixels + 100e6) / (1024.0 * 1024.0);
+    const auto step = [this](const char* what, const std::function<void()>& act) {
+        QElapsedTimer timer;
+        timer.start();
+        act();
+        std::printf("[   COST   ] %s: %.1f ms\n", what,
+                    static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    };
+
+    malloc_trim(0);
+    const std::int64_t before = testsupport::ResidentBytes();
+    const bool peakReset = testsupport::ResetPeakResident();
+    step("open an 8000 x 8000 picture", [&] {
+        ChooseInDialog(first);
+        ClickOpen();
+    });
+    step("replace it by another", [&] {
+        ChooseInDialog(second);
+        ClickOpen();
+    });
+    step("blur it", [&] { ClickBlur(); });
+    const double mb =
+        static_cast<double>(testsupport::PeakResidentBytes() - before) / (1024.0 * 1024.0);
+    std::printf("[   COST   ] at most %.1f MB more resident (ceiling %.1f MB)%s\n", mb, ceilingMb,
+                peakReset ? "" : " (peak since the process began)");
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(Pic()->size(), QSize(8000, 8000));
+    if (testsupport::kPeaksAreTheProgramsOwn) {
+        EXPECT_LE(mb, ceilingMb);
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the busy cursor is gone";
+
+    // Replacing a picture that has been blurred: its image buffer stays until the next blur.
+    step("replace the blurred picture", [&] {
+        ChooseInDialog(first);
+        ClickOpen();
+    });
+    const double withBufferMb =
+        static_cast<double>(testsupport::PeakResidentBytes() - before) / (1024.0 * 1024.0);
+    std::printf("[   COST   ] with the old image buffer: at most %.1f MB more resident\n",
+                withBufferMb);
+    if (testsupport::kPeaksAreTheProgramsOwn) {
+        EXPECT_LE(withBufferMb, ceilingMb);
+    }
 }
 
 }  // namespace
