@@ -124,6 +124,10 @@ std::vector<std::uint8_t> FileBytes(const String& fileName) {
         HANDLE file;
         ~Closer() { ::CloseHandle(file); }
     } closer{file};
+    // A device (CON, a pipe) would be read until it ends, if ever.
+    if (::GetFileType(file) != FILE_TYPE_DISK) {
+        Refuse(fileName, "这不是普通文件");
+    }
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(file, &size)) {
         Refuse(fileName, "读取文件时出错");
@@ -171,6 +175,9 @@ platform::PicturePtr LoadPicture(const String& FileName) {
         picture = platform::win32::OlePicture::Load(bytes);
     } catch (const platform::Error& error) {
         Refuse(FileName, error.what());
+    }
+    if (picture->Width() <= 0 || picture->Height() <= 0) {
+        Refuse(FileName, "图片的宽度或高度为零，没有可显示的像素");
     }
     const double width =
         picture->Width() * 1440.0 / 2540.0 / static_cast<double>(platform::TwipsPerPixelX());
