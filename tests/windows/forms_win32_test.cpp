@@ -153,6 +153,15 @@ TEST_F(Win32FormsTest, TheWindowHasTheDesignsClientSizeAndCaption) {
     EXPECT_THROW(form_->Control<forms::Label>("Cmd"), platform::Error);
 }
 
+TEST_F(Win32FormsTest, TabFollowsTheTabIndexesPastTheLabelAndStartsAtTheFirst) {
+    form_->Show();
+    const HWND form = form_->Implementation().hwnd;
+    EXPECT_EQ(::GetFocus(), WindowOf(bar_)) << "tab index 0 has the focus at start";
+    EXPECT_EQ(::GetNextDlgTabItem(form, WindowOf(bar_), FALSE), WindowOf(button_));
+    EXPECT_EQ(::GetNextDlgTabItem(form, WindowOf(button_), FALSE), WindowOf(frame_));
+    EXPECT_EQ(::GetNextDlgTabItem(form, WindowOf(button_), TRUE), WindowOf(bar_));
+}
+
 TEST_F(Win32FormsTest, AButtonClicksFromTheMouseSpaceAndEnter) {
     const HWND button = WindowOf(button_);
     ::SendMessageW(button, BM_CLICK, 0, 0);
