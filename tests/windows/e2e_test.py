@@ -40,6 +40,9 @@ BLUR_BUTTON = (128 + 44, 592 + 12)
 # thumb (which stands near the left end at 20 of 1..500).
 RADIUS_RIGHT_ARROW = (304 + 657 - 8, 598 + 8)
 RADIUS_TROUGH = (304 + 400, 598 + 8)
+RADIUS_THUMB = (304 + 48, 598 + 8)
+# The label that shows the radius, at (976, 598).
+RADIUS_LABEL = (976, 598, 40, 16)
 # The frame's inner area: the box at (8, 8), 1007 x 569, inside its 2-pixel sunken edge.
 FRAME_INNER = (10, 10, 1003, 565)
 
@@ -256,6 +259,22 @@ class ProgramTest(unittest.TestCase):
         self.assertTrue(wait_for(lambda: self.frame_differs(BLURRED_22, (16, 8)) == 0),
                         "%d pixels of the frame are not the blur at radius 22"
                         % self.frame_differs(BLURRED_22, (16, 8)))
+
+    def test_the_radius_follows_a_dragged_thumb_only_when_it_is_released(self):
+        def label():
+            left, top, width, height = RADIUS_LABEL
+            return SCREEN.region(self.origin[0] + left, self.origin[1] + top, width, height)
+        shown = label()
+        x, y = self.at(RADIUS_THUMB)
+        xdotool("mousemove", x, y)
+        xdotool("mousedown", "1")
+        for step in range(1, 11):
+            xdotool("mousemove", x + 20 * step, y)
+        time.sleep(0.5)
+        self.assertEqual(label(), shown, "the label changed while the thumb was dragged")
+        xdotool("mouseup", "1")
+        park_pointer()
+        self.assertTrue(wait_for(lambda: label() != shown), "the label did not follow the thumb")
 
     def test_enter_on_the_blur_button_which_has_the_focus_at_start_blurs(self):
         keys_into(self.window, "key", "Return")
