@@ -29,14 +29,6 @@ void Win32Control::Attach(HWND hwnd) {
     ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
-HWND ParentWindow(HWND form, ControlBase* parent) {
-    if (parent == nullptr) {
-        return form;
-    }
-    auto* control = dynamic_cast<Win32Control*>(parent);
-    return control != nullptr ? control->Window() : nullptr;
-}
-
 bool HandleChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     switch (message) {
         case WM_COMMAND:

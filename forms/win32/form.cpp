@@ -211,18 +211,6 @@ LRESULT Form::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 namespace win32 {
 
-Form::Impl* FormOf(HWND hwnd) {
-    if (hwnd == nullptr) {
-        return nullptr;
-    }
-    wchar_t name[32] = {};
-    ::GetClassNameW(hwnd, name, 32);
-    if (std::wstring_view(name) != FormClass()) {
-        return nullptr;
-    }
-    return reinterpret_cast<Form::Impl*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-}
-
 LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Form::Impl* impl = reinterpret_cast<Form::Impl*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (impl == nullptr) {

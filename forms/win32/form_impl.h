@@ -43,8 +43,5 @@ namespace win32 {
 
 LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The form whose window is `hwnd`, or null.
-Form::Impl* FormOf(HWND hwnd);
-
 }  // namespace win32
 }  // namespace forms

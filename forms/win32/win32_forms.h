@@ -50,9 +50,6 @@ class Win32Control {
     HWND hwnd_ = nullptr;
 };
 
-// The window a control created with `parent` (null: the form) goes into.
-HWND ParentWindow(HWND form, ControlBase* parent);
-
 // What the form's and the picture boxes' window procedures do alike for their children:
 // notifications to the control they come from, the background of labels. True when `message`
 // was one of them; *result is then the answer.
