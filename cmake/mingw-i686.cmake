@@ -21,7 +21,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -mincoming-stack-boundary=2")
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mincoming-stack-boundary=2")
 # One file to copy: the C and C++ run-time libraries and winpthreads linked in, nothing but the
-# system's DLLs needed.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# system's DLLs needed. Large-address aware: on 64-bit Windows the program has 4 GiB of address
+# space instead of 2, room for the largest picture's copies (file, decoded picture, persistent
+# image, image buffer).
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--large-address-aware")
 # The release build's executable without its symbol table.
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")

@@ -4,8 +4,8 @@
 #include "forms/load_picture.h"
 
 #include <cstdint>
-#include <limits>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,6 +24,10 @@ namespace {
 // a picture (the picture box's persistent image, the image buffer) well within the 2^31 - 1
 // bytes of a DIB section.
 constexpr std::int64_t kMaxPictureBytes = std::int64_t{256} * 1024 * 1024;
+// The largest file that is read: the largest picture stored uncompressed at 4 bytes a pixel,
+// and 64 MiB for everything else a file holds. A larger one holds no picture that could load,
+// and its bytes would take much of a 32-bit program's memory.
+constexpr std::int64_t kMaxFileBytes = kMaxPictureBytes + (std::int64_t{64} << 20);
 
 [[noreturn]] void Refuse(const String& fileName, const std::string& why) {
     String shown = fileName;
@@ -132,10 +136,16 @@ std::vector<std::uint8_t> FileBytes(const String& fileName) {
     if (!::GetFileSizeEx(file, &size)) {
         Refuse(fileName, "读取文件时出错");
     }
-    if (size.QuadPart > std::numeric_limits<std::int32_t>::max()) {
-        Refuse(fileName, "文件太大，超出了可载入的大小");
+    if (size.QuadPart > kMaxFileBytes) {
+        Refuse(fileName, "文件超过了 " + std::to_string(kMaxFileBytes >> 20) +
+                             " MiB 的上限（可载入的最大图片也用不了这么多），没有读入");
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    } catch (const std::bad_alloc&) {
+        Refuse(fileName, "内存不足");
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
         DWORD read = 0;

@@ -321,6 +321,22 @@ TEST_F(Win32FormsTest, LoadPictureNamesTheFileAndSaysWhyInChinese) {
               std::string::npos);
     EXPECT_NE(failure(u":/none.bmp").find("文件不存在"), std::string::npos);
     EXPECT_NE(failure(u"Z:/tmp").find("文件夹"), std::string::npos);
+    {
+        // A file larger than any picture that could load is not read at all.
+        const std::wstring big = L"Z:" + std::wstring(TEXT(QUORBLEND_BUILD_DIR)) + L"/big.jpg";
+        const HANDLE file = ::CreateFileW(big.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        LARGE_INTEGER size{};
+        size.QuadPart = std::int64_t{321} << 20;
+        ::SetFilePointerEx(file, size, nullptr, FILE_BEGIN);
+        ::SetEndOfFile(file);
+        ::CloseHandle(file);
+        const std::string why =
+            failure(forms::String(reinterpret_cast<const char16_t*>(big.c_str())));
+        ::DeleteFileW(big.c_str());
+        EXPECT_NE(why.find("320 MiB 的上限"), std::string::npos) << why;
+    }
     EXPECT_NE(
         failure(forms::FromUtf8(QUORBLEND_TEST_DATA "/hostile/text.jpg")).find("没有可识别的图片"),
         std::string::npos);
