@@ -31,11 +31,17 @@ ARM_BUILD ?= build-arm
 ARM_CPUS ?= max,sve=off cortex-a72 max max,sve-default-vector-length=16 \
 	max,sve-default-vector-length=32 a64fx
 
+# 32-bit Windows: the program cross-built with mingw-w64 in a folder of its own, and its tests
+# (the Qt-free ones, the Win32 forms run time, the program end to end in Xvfb) run there under
+# Wine, in a fresh Wine prefix inside that folder.
+WINDOWS_BUILD ?= build-windows
+
 # Configures the build folder $(1) with the CMake options $(2), quietly: CMake's output is shown
 # only when the configuration fails.
 configure_quietly = out=$$(cmake -S . -B $(1) -G Ninja $(2) 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
 
-.PHONY: all deps configure build test run clean bench format test-sanitize fuzz test-arm
+.PHONY: all deps configure build test run clean bench format test-sanitize fuzz test-arm \
+	windows test-windows
 
 all: build
 
@@ -55,7 +61,7 @@ run: build
 	@$(BUILD)/window/quorblend
 
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(ARM_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(ARM_BUILD) $(WINDOWS_BUILD)
 
 # One run of every case, then the table and the ratios from that run.
 bench:
@@ -91,3 +97,14 @@ test-arm:
 	@cmake --build $(ARM_BUILD) -j $(JOBS)
 	@cd $(ARM_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@scripts/test-blur-on-cpus $(ARM_BUILD) $(JOBS) $(ARM_CPUS)
+
+windows:
+	@scripts/install-deps windows
+	@$(call configure_quietly,$(WINDOWS_BUILD),-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+		$(CMAKE_FLAGS))
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+test-windows: windows
+	@scripts/wine-prefix $(WINDOWS_BUILD)/wineprefix
+	@cd $(WINDOWS_BUILD) && status=0; ctest --output-on-failure -j $(JOBS) || status=$$?; \
+		WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wineprefix wineserver -k 2>/dev/null; exit $$status

@@ -7,12 +7,13 @@
 #include "platform/error.h"
 #include "platform/linux/bitmap_view.h"
 #include "platform/linux/pixel_rows.h"
+#include "platform/wide_int.h"
 
 namespace platform {
 namespace {
 
 // Products of 32-bit coordinates, extents and sizes need up to 96 bits.
-using Wide = __int128;
+using Wide = Int128;
 
 Wide FloorDiv(Wide n, Wide d) {
     Wide q = n / d;

@@ -257,4 +257,33 @@ TEST_F(ExecutableResources, ManifestNamesTheProgramAndDependsOnCommonControls6) 
     }
 }
 
+// The 8-bit texts of the open-file dialog's record (its path among them) are in the ANSI code
+// page; the manifest makes that UTF-8 where Windows offers it (10, version 1903 on), so that
+// every file name fits. Older versions do not know the element and pass it by.
+TEST_F(ExecutableResources, ManifestAsksForTheUtf8CodePage) {
+    const Resource& manifest = Only(kRtManifest, 1);
+    const QByteArray xml(reinterpret_cast<const char*>(manifest.data.data()),
+                         static_cast<qsizetype>(manifest.data.size()));
+    QString error;
+    const std::vector<ManifestElement> elements = ReadManifest(xml, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const auto application = At(elements, "assembly/application");
+    ASSERT_EQ(application.size(), 1u);
+    EXPECT_EQ(application.front()->namespace_uri, "urn:schemas-microsoft-com:asm.v3");
+    const auto codePage = At(elements, "assembly/application/windowsSettings/activeCodePage");
+    ASSERT_EQ(codePage.size(), 1u);
+    EXPECT_EQ(codePage.front()->namespace_uri,
+              "http://schemas.microsoft.com/SMI/2019/WindowsSettings");
+
+    QXmlStreamReader reader(xml);
+    QString text;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement &&
+            reader.name() == QStringLiteral("activeCodePage")) {
+            text = reader.readElementText();
+        }
+    }
+    EXPECT_EQ(text, "UTF-8");
+}
+
 }  // namespace

@@ -1,0 +1,115 @@
+#include "forms/application.h"
+
+#include <string>
+
+#include "forms/error_report.h"
+#include "forms/screen.h"
+#include "forms/win32/form_impl.h"
+#include "platform/gdi.h"
+#include "platform/win32/ole_picture.h"
+
+// The system's headers, after the project's (platform/win32/win32_api.h).
+#include "platform/win32/win32_api.h"
+// After <windows.h>.
+#include <commctrl.h>
+
+namespace forms {
+namespace {
+
+// Enter on a command button with the focus clicks it, as Space does; the dialog manager would
+// send it to the window as IDOK instead.
+bool ClickFocusedButton(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || msg.wParam != VK_RETURN) {
+        return false;
+    }
+    wchar_t name[16] = {};
+    ::GetClassNameW(msg.hwnd, name, 16);
+    if (::lstrcmpiW(name, L"Button") != 0 || win32::Win32Control::Of(msg.hwnd) == nullptr) {
+        return false;
+    }
+    if ((msg.lParam & (1 << 30)) == 0) {  // not a repeat of a key held down
+        ::SendMessageW(msg.hwnd, BM_CLICK, 0, 0);
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace win32 {
+
+bool HandleBeforeDispatch(HWND form, MSG& msg) {
+    if (ClickFocusedButton(msg)) {
+        return true;
+    }
+    // Tab and Shift+Tab between the controls, arrow keys to the focused one.
+    return ::IsWindow(form) && ::IsDialogMessageW(form, &msg);
+}
+
+}  // namespace win32
+
+class Application::Impl {
+  public:
+    Impl() {
+        // The manifest asks for the version 6 common controls; this loads them.
+        INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
+        ::InitCommonControlsEx(&controls);
+        // The picture object decodes through COM.
+        platform::win32::EnsureComOnThisThread();
+    }
+};
+
+Application::Application(int& /*argc*/, char** /*argv*/) : impl_(std::make_unique<Impl>()) {
+    Screen::ReadPrimaryScreen();
+}
+
+Application::~Application() = default;
+
+// A Windows program always runs on a desktop, which the system gives it.
+bool CheckDisplay(int /*argc*/, char** /*argv*/) {
+    return true;
+}
+
+int Run(const std::function<std::unique_ptr<Form>()>& createStartUpForm) {
+    ClearEnding();
+    std::unique_ptr<Form> form;
+    try {
+        form = createStartUpForm();
+    } catch (...) {
+        ReportUncaughtError(std::current_exception());
+        return 1;
+    }
+
+    // Closing the window ends the message loop; the form object goes after it.
+    form->Implementation().closed = [] { ::PostQuitMessage(0); };
+    form->Show();
+    const HWND window = form->Implementation().hwnd;
+    MSG msg{};
+    int exitCode = 0;
+    for (;;) {
+        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            exitCode = static_cast<int>(msg.wParam);
+            break;
+        }
+        if (got == -1) {
+            exitCode = 1;
+            break;
+        }
+        if (win32::HandleBeforeDispatch(window, msg)) {
+            continue;
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    form.reset();
+    // For a debugger, and for the tests, which read it under Wine (which shows the debug output
+    // of OutputDebugStringA, not of the W function): what this program's own GDI
+    // calls left alive (every device context and bitmap it makes goes through the platform
+    // layer, which counts them).
+    const std::string note =
+        "Quorblend: " + std::to_string(platform::LiveGdiObjects()) + " GDI objects alive at exit\n";
+    ::OutputDebugStringA(note.c_str());
+    return Ending() ? 1 : exitCode;
+}
+
+}  // namespace forms

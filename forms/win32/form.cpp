@@ -1,0 +1,270 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "forms/error_report.h"
+#include "forms/load_picture.h"
+#include "forms/screen.h"
+#include "forms/win32/controls.h"
+#include "forms/win32/form_impl.h"
+#include "forms/win32/picture_box.h"
+#include "platform/error.h"
+
+// The system's headers, after the project's (platform/win32/win32_api.h).
+#include "platform/win32/win32_api.h"
+
+namespace forms {
+namespace {
+
+constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = 0;
+
+RECT PixelBounds(const ControlDesign& d) {
+    const int left = Screen::TwipsToPixelsX(d.left);
+    const int top = Screen::TwipsToPixelsY(d.top);
+    return {left, top, left + Screen::TwipsToPixelsX(d.width),
+            top + Screen::TwipsToPixelsY(d.height)};
+}
+
+ControlBase* CreatePictureBox(const ControlDesign& d, HWND parent, win32::PictureBox* container) {
+    RECT bounds = PixelBounds(d);
+    auto box = std::make_unique<win32::PictureBox>(parent, container, bounds);
+    box->SetBorderStyle(d.borderStyle);
+    box->SetScaleMode(d.scaleMode);
+    // Left and Top in the container's scale: twips on the window, or the parent box's own.
+    if (container != nullptr && container->ScaleMode() == kPixels) {
+        box->Move(static_cast<float>(d.left / Screen::TwipsPerPixelX()),
+                  static_cast<float>(d.top / Screen::TwipsPerPixelY()));
+    } else {
+        box->Move(static_cast<float>(d.left), static_cast<float>(d.top));
+    }
+    box->SetAutoSize(d.autoSize);
+    if (*d.picture != '\0') {
+        box->SetPicture(LoadPicture(FromUtf8(d.picture)));
+    }
+    box->SetAutoRedraw(d.autoRedraw);
+    return box.release();
+}
+
+// Centred on the screen's work area by the window's outer rectangle.
+void CentreOnScreen(HWND hwnd) {
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT outer{};
+    ::GetWindowRect(hwnd, &outer);
+    const LONG width = outer.right - outer.left;
+    const LONG height = outer.bottom - outer.top;
+    ::SetWindowPos(hwnd, nullptr, work.left + (work.right - work.left - width) / 2,
+                   work.top + (work.bottom - work.top - height) / 2, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+Form::Impl::Impl(Form& owner, const FormDesign& design) : form(owner) {
+    if (*design.icon != '\0') {
+        // The window shows the program's own icon (group 1); the design's picture is kept.
+        icon = LoadPicture(FromUtf8(design.icon));
+    }
+    startUpPosition = design.startUpPosition;
+    designPosition = {Screen::TwipsToPixelsX(design.left), Screen::TwipsToPixelsY(design.top)};
+    RECT outer{0, 0, Screen::TwipsToPixelsX(design.clientWidth),
+               Screen::TwipsToPixelsY(design.clientHeight)};
+    ::AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
+    hwnd = ::CreateWindowExW(
+        kFormExStyle, win32::FormClass(), win32::Wide(FromUtf8(design.caption)).c_str(), kFormStyle,
+        CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, nullptr,
+        nullptr, win32::Instance(), nullptr);
+    if (hwnd == nullptr) {
+        throw platform::Error("无法创建窗体窗口（错误 " + std::to_string(::GetLastError()) + "）");
+    }
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    try {
+        CreateControls(design.controls);
+        SetTabOrder(design.controls);
+    } catch (...) {
+        closed = nullptr;
+        ::DestroyWindow(hwnd);
+        throw;
+    }
+}
+
+Form::Impl::~Impl() {
+    closed = nullptr;
+    if (::IsWindow(hwnd)) {
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        ::DestroyWindow(hwnd);
+    }
+}
+
+void Form::Impl::CreateControls(std::span<const ControlDesign> designs) {
+    for (const ControlDesign& d : designs) {
+        const std::string name = d.name;
+        if (name.empty() || controls.contains(name)) {
+            throw platform::Error(std::string("窗体设计中的控件名“") + d.name + "”为空或重复");
+        }
+        controls[name].reset(CreateControl(d));
+    }
+}
+
+ControlBase* Form::Impl::CreateControl(const ControlDesign& d) {
+    HWND parent = hwnd;
+    win32::PictureBox* container = nullptr;
+    if (*d.parent != '\0') {
+        const auto it = controls.find(std::string_view(d.parent));
+        container =
+            it == controls.end() ? nullptr : dynamic_cast<win32::PictureBox*>(it->second.get());
+        if (container == nullptr) {
+            throw platform::Error(std::string("控件“") + d.name + "”的容器“" + d.parent +
+                                  "”不在它之前，或不是图片框");
+        }
+        parent = container->Window();
+    }
+    switch (d.kind) {
+        case ControlKind::CommandButton: {
+            auto button = std::make_unique<win32::CommandButton>(parent, PixelBounds(d));
+            button->SetCaption(FromUtf8(d.caption));
+            return button.release();
+        }
+        case ControlKind::Label: {
+            auto label = std::make_unique<win32::Label>(parent, PixelBounds(d));
+            label->SetCaption(FromUtf8(d.caption));
+            label->SetAutoSize(d.autoSize);
+            return label.release();
+        }
+        case ControlKind::HScrollBar: {
+            auto bar = std::make_unique<win32::HScrollBar>(parent, PixelBounds(d));
+            bar->SetMin(d.min);
+            bar->SetMax(d.max);
+            bar->SetValue(d.value);
+            return bar.release();
+        }
+        case ControlKind::PictureBox:
+            return CreatePictureBox(d, parent, container);
+    }
+    throw platform::Error(std::string("控件“") + d.name + "”的种类未知");
+}
+
+// The dialog manager's Tab key follows the z-order of sibling windows: each control goes after
+// the one before it in the order of the tab indexes.
+void Form::Impl::SetTabOrder(std::span<const ControlDesign> designs) {
+    std::vector<const ControlDesign*> order;
+    for (const ControlDesign& d : designs) {
+        order.push_back(&d);
+    }
+    std::stable_sort(
+        order.begin(), order.end(),
+        [](const ControlDesign* a, const ControlDesign* b) { return a->tabIndex < b->tabIndex; });
+    std::map<HWND, HWND> previousIn;  // by parent window
+    for (const ControlDesign* d : order) {
+        auto* control = dynamic_cast<win32::Win32Control*>(controls.at(d->name).get());
+        const HWND window = control->Window();
+        const HWND parent = ::GetParent(window);
+        const auto previous = previousIn.find(parent);
+        ::SetWindowPos(window, previous == previousIn.end() ? HWND_TOP : previous->second, 0, 0, 0,
+                       0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previousIn[parent] = window;
+        if (firstFocus == nullptr && control->TakesFocus()) {
+            firstFocus = window;
+        }
+    }
+}
+
+LRESULT Form::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    if (win32::HandleChildMessage(message, wParam, lParam, &result)) {
+        return result;
+    }
+    switch (message) {
+        case WM_CLOSE: {
+            bool cancel = false;
+            form.Unload.Raise(cancel);
+            if (!cancel && !Ending()) {
+                ::DestroyWindow(hwnd);
+            }
+            return 0;
+        }
+        case WM_DESTROY:
+            if (closed) {
+                closed();
+            }
+            return 0;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                lastFocus = ::GetFocus();
+            }
+            break;
+        case WM_SETFOCUS: {
+            // Back to the control that had the focus (after a message box, say).
+            const HWND target =
+                lastFocus != nullptr && ::IsChild(hwnd, lastFocus) ? lastFocus : firstFocus;
+            if (target != nullptr) {
+                ::SetFocus(target);
+            }
+            return 0;
+        }
+        default:
+            break;
+    }
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+namespace win32 {
+
+LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Form::Impl* impl = reinterpret_cast<Form::Impl*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (impl == nullptr) {
+        return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    return Guarded([&] { return impl->Handle(message, wParam, lParam); });
+}
+
+}  // namespace win32
+
+Form::Form(const FormDesign& design) : impl_(std::make_unique<Impl>(*this, design)) {}
+
+Form::~Form() = default;
+
+String Form::Caption() const {
+    return win32::WindowText(impl_->hwnd);
+}
+
+void Form::SetCaption(const String& Caption) {
+    ::SetWindowTextW(impl_->hwnd, win32::Wide(Caption).c_str());
+}
+
+platform::HWND Form::hWnd() const {
+    return platform::win32::FromSystem(impl_->hwnd);
+}
+
+platform::PicturePtr Form::Icon() const {
+    return impl_->icon;
+}
+
+int Form::StartUpPosition() const {
+    return impl_->startUpPosition;
+}
+
+ControlBase* Form::FindControl(const char* name) const {
+    const auto it = impl_->controls.find(std::string_view(name));
+    return it == impl_->controls.end() ? nullptr : it->second.get();
+}
+
+void Form::Show() {
+    const HWND hwnd = impl_->hwnd;
+    const int position = impl_->startUpPosition;
+    if (position == kStartUpOwner || position == kStartUpScreen) {
+        CentreOnScreen(hwnd);
+    } else if (position == kStartUpManual) {
+        ::SetWindowPos(hwnd, nullptr, impl_->designPosition.x, impl_->designPosition.y, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ::ShowWindow(hwnd, SW_SHOWNORMAL);
+    ::UpdateWindow(hwnd);
+    ::SetForegroundWindow(hwnd);
+    if (impl_->firstFocus != nullptr) {
+        ::SetFocus(impl_->firstFocus);
+    }
+}
+
+}  // namespace forms

@@ -1,0 +1,203 @@
+// LoadPicture on Windows: the file's bytes (or a picture among the program's resources, for a
+// path ":/name") decoded by the system's picture object, OleLoadPicture. The errors name the
+// file and say why in Chinese, as the Linux loader's do.
+#include "forms/load_picture.h"
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/screen_metrics.h"
+#include "platform/win32/ole_picture.h"
+
+// The system's headers, after the project's (platform/win32/win32_api.h).
+#include "forms/win32/win32_forms.h"
+
+namespace forms {
+namespace {
+
+// The largest picture that is loaded: 64 Mi pixels of 4 bytes. It keeps every bitmap made from
+// a picture (the picture box's persistent image, the image buffer) well within the 2^31 - 1
+// bytes of a DIB section.
+constexpr std::int64_t kMaxPictureBytes = std::int64_t{256} * 1024 * 1024;
+// The largest file that is read: the largest picture stored uncompressed at 4 bytes a pixel,
+// and 64 MiB for everything else a file holds. A larger one holds no picture that could load,
+// and its bytes would take much of a 32-bit program's memory.
+constexpr std::int64_t kMaxFileBytes = kMaxPictureBytes + (std::int64_t{64} << 20);
+
+[[noreturn]] void Refuse(const String& fileName, const std::string& why) {
+    String shown = fileName;
+    for (char16_t& c : shown) {
+        if (c == u'/') {
+            c = u'\\';
+        }
+    }
+    throw platform::Error("无法载入图片“" + ToUtf8(shown) + "”：" + why);
+}
+
+bool TooLarge(std::int64_t width, std::int64_t height) {
+    return 4 * width * height > kMaxPictureBytes;
+}
+
+[[noreturn]] void RefuseTooLarge(const String& fileName, std::int64_t width, std::int64_t height) {
+    Refuse(fileName, "图片太大（" + std::to_string(width) + " × " + std::to_string(height) +
+                         " 像素），超出了可载入的大小");
+}
+
+std::uint32_t Little(std::span<const std::uint8_t> b, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) {
+        v = (v << 8) | b[at + static_cast<std::size_t>(i)];
+    }
+    return v;
+}
+
+std::uint32_t Big16(std::span<const std::uint8_t> b, std::size_t at) {
+    return (std::uint32_t{b[at]} << 8) | b[at + 1];
+}
+
+// The size a BMP, GIF or JPEG file announces in its header, before anything is decoded; 0 x 0
+// when the header does not say (the decoder then finds out).
+struct Announced {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
+
+Announced AnnouncedSize(std::span<const std::uint8_t> b) {
+    if (b.size() >= 26 && b[0] == 'B' && b[1] == 'M') {
+        if (Little(b, 14, 4) == 12) {  // BITMAPCOREHEADER
+            return {Little(b, 18, 2), Little(b, 20, 2)};
+        }
+        const auto height = static_cast<std::int32_t>(Little(b, 22, 4));
+        return {static_cast<std::int32_t>(Little(b, 18, 4)),
+                height < 0 ? -std::int64_t{height} : height};
+    }
+    if (b.size() >= 10 && b[0] == 'G' && b[1] == 'I' && b[2] == 'F') {
+        return {Little(b, 6, 2), Little(b, 8, 2)};
+    }
+    if (b.size() >= 4 && b[0] == 0xFF && b[1] == 0xD8) {
+        std::size_t at = 2;
+        while (at + 9 <= b.size() && b[at] == 0xFF) {
+            const std::uint8_t marker = b[at + 1];
+            const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
+                               marker != 0xC8 && marker != 0xCC;
+            if (frame) {
+                return {Big16(b, at + 7), Big16(b, at + 5)};
+            }
+            at += 2 + Big16(b, at + 2);
+        }
+    }
+    return {};
+}
+
+// A picture among the program's resources: RCDATA named as the path after ":/".
+std::span<const std::uint8_t> ResourceBytes(const String& name) {
+    const HMODULE module = ::GetModuleHandleW(nullptr);
+    const HRSRC found = ::FindResourceW(module, win32::Wide(name).c_str(), RT_RCDATA);
+    if (found == nullptr) {
+        return {};
+    }
+    const HGLOBAL loaded = ::LoadResource(module, found);
+    const void* data = loaded != nullptr ? ::LockResource(loaded) : nullptr;
+    if (data == nullptr) {
+        return {};
+    }
+    return {static_cast<const std::uint8_t*>(data), ::SizeofResource(module, found)};
+}
+
+std::vector<std::uint8_t> FileBytes(const String& fileName) {
+    const std::wstring path = win32::Wide(fileName);
+    const DWORD attributes =
+        fileName.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        Refuse(fileName, "文件不存在");
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        Refuse(fileName, "这是一个文件夹，不是文件");
+    }
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        Refuse(fileName, "文件无法读取（没有读取权限，或读取时出错）");
+    }
+    struct Closer {
+        HANDLE file;
+        ~Closer() { ::CloseHandle(file); }
+    } closer{file};
+    // A device (CON, a pipe) would be read until it ends, if ever.
+    if (::GetFileType(file) != FILE_TYPE_DISK) {
+        Refuse(fileName, "这不是普通文件");
+    }
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file, &size)) {
+        Refuse(fileName, "读取文件时出错");
+    }
+    if (size.QuadPart > kMaxFileBytes) {
+        Refuse(fileName, "文件超过了 " + std::to_string(kMaxFileBytes >> 20) +
+                             " MiB 的上限（可载入的最大图片也用不了这么多），没有读入");
+    }
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    } catch (const std::bad_alloc&) {
+        Refuse(fileName, "内存不足");
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD read = 0;
+        if (!::ReadFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &read,
+                        nullptr)) {
+            Refuse(fileName, "读取文件时出错");
+        }
+        if (read == 0) {
+            break;  // shorter than it said
+        }
+        done += read;
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+}  // namespace
+
+platform::PicturePtr LoadPicture(const String& FileName) {
+    std::vector<std::uint8_t> fromFile;
+    std::span<const std::uint8_t> bytes;
+    if (FileName.starts_with(u":/")) {
+        bytes = ResourceBytes(FileName.substr(2));
+        if (bytes.empty()) {
+            Refuse(FileName, "文件不存在");
+        }
+    } else {
+        fromFile = FileBytes(FileName);
+        bytes = fromFile;
+    }
+    const Announced announced = AnnouncedSize(bytes);
+    if (TooLarge(announced.width, announced.height)) {
+        RefuseTooLarge(FileName, announced.width, announced.height);
+    }
+    std::shared_ptr<const platform::win32::OlePicture> picture;
+    try {
+        picture = platform::win32::OlePicture::Load(bytes);
+    } catch (const platform::Error& error) {
+        Refuse(FileName, error.what());
+    }
+    if (picture->Width() <= 0 || picture->Height() <= 0) {
+        Refuse(FileName, "图片的宽度或高度为零，没有可显示的像素");
+    }
+    const double width =
+        picture->Width() * 1440.0 / 2540.0 / static_cast<double>(platform::TwipsPerPixelX());
+    const double height =
+        picture->Height() * 1440.0 / 2540.0 / static_cast<double>(platform::TwipsPerPixelY());
+    if (TooLarge(static_cast<std::int64_t>(width), static_cast<std::int64_t>(height))) {
+        RefuseTooLarge(FileName, static_cast<std::int64_t>(width),
+                       static_cast<std::int64_t>(height));
+    }
+    return picture;
+}
+
+}  // namespace forms

@@ -1,0 +1,298 @@
+#include "forms/win32/picture_box.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "forms/screen.h"
+#include "platform/error.h"
+
+// The system's headers, after the project's (platform/win32/win32_api.h).
+#include "platform/win32/win32_api.h"
+
+namespace forms::win32 {
+namespace {
+
+using platform::win32::FromSystem;
+
+// The nearest whole pixel, halves upwards.
+int ToPixel(float value, float unitsPerPixel) {
+    const double pixel = std::floor(static_cast<double>(value) / unitsPerPixel + 0.5);
+    return static_cast<int>(std::clamp(pixel, -1e9, 1e9));
+}
+
+std::uint32_t Background() {
+    const COLORREF c = ::GetSysColor(COLOR_BTNFACE);  // 0x00BBGGRR
+    return (static_cast<std::uint32_t>(GetRValue(c)) << 16) |
+           (static_cast<std::uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+std::int16_t ShiftBits(WPARAM keys) {
+    std::int16_t bits = 0;
+    if (keys & MK_SHIFT) {
+        bits |= kShiftMask;
+    }
+    if (keys & MK_CONTROL) {
+        bits |= kCtrlMask;
+    }
+    if (::GetKeyState(VK_MENU) < 0) {
+        bits |= kAltMask;
+    }
+    return bits;
+}
+
+std::int16_t ButtonBits(WPARAM keys) {
+    std::int16_t bits = 0;
+    if (keys & MK_LBUTTON) {
+        bits |= kLeftButton;
+    }
+    if (keys & MK_RBUTTON) {
+        bits |= kRightButton;
+    }
+    if (keys & MK_MBUTTON) {
+        bits |= kMiddleButton;
+    }
+    return bits;
+}
+
+DWORD ExStyleFor(int borderStyle) {
+    return borderStyle == kBorderFixedSingle ? WS_EX_CLIENTEDGE : 0;
+}
+
+}  // namespace
+
+PictureBox::PictureBox(HWND parent, PictureBox* container, RECT bounds) : container_(container) {
+    const HWND hwnd =
+        ::CreateWindowExW(ExStyleFor(borderStyle_), PictureBoxClass(), L"",
+                          WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP,
+                          bounds.left, bounds.top, bounds.right - bounds.left,
+                          bounds.bottom - bounds.top, parent, nullptr, Instance(), nullptr);
+    if (hwnd == nullptr) {
+        throw platform::Error("无法创建图片框窗口（错误 " + std::to_string(::GetLastError()) +
+                              "）");
+    }
+    Attach(hwnd);
+}
+
+PictureBox::~PictureBox() {
+    if (::IsWindow(hwnd_)) {
+        ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    }
+    image_.Release();
+}
+
+void PictureBox::SetPicture(platform::PicturePtr Picture) {
+    picture_ = std::move(Picture);
+    // The old persistent image goes first: it is begun anew, never resized.
+    image_.Release();
+    FitPicture();
+    LayOut();
+    if (autoRedraw_) {
+        BeginPersistentImage();
+    }
+    ::InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void PictureBox::SetAutoSize(bool AutoSize) {
+    autoSize_ = AutoSize;
+    if (autoSize_ && picture_) {
+        FitPicture();
+        LayOut();
+    }
+}
+
+void PictureBox::SetBorderStyle(int BorderStyle) {
+    if (BorderStyle != kBorderNone && BorderStyle != kBorderFixedSingle) {
+        throw platform::Error("图片框不支持边框样式 " + std::to_string(BorderStyle));
+    }
+    borderStyle_ = BorderStyle;
+    ::SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, static_cast<LONG_PTR>(ExStyleFor(borderStyle_)));
+    ::SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    SetAutoSize(autoSize_);
+    LayOut();
+    ::InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void PictureBox::SetScaleMode(int ScaleMode) {
+    if (ScaleMode != kTwips && ScaleMode != kPixels) {
+        throw platform::Error("图片框不支持坐标单位 ScaleMode " + std::to_string(ScaleMode));
+    }
+    scaleMode_ = ScaleMode;
+}
+
+void PictureBox::SetAutoRedraw(bool AutoRedraw) {
+    autoRedraw_ = AutoRedraw;
+    if (autoRedraw_) {
+        BeginPersistentImage();
+    } else {
+        image_.Release();
+    }
+    ::InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void PictureBox::Refresh() {
+    ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void PictureBox::Move(float Left, float Top) {
+    left_ = Left;
+    top_ = Top;
+    const float unitsX =
+        container_ != nullptr ? container_->UnitsPerPixelX() : Screen::TwipsPerPixelX();
+    const float unitsY =
+        container_ != nullptr ? container_->UnitsPerPixelY() : Screen::TwipsPerPixelY();
+    ::SetWindowPos(hwnd_, nullptr, ToPixel(left_, unitsX), ToPixel(top_, unitsY), 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+float PictureBox::ScaleWidth() const {
+    return static_cast<float>(InnerSize().cx * UnitsPerPixelX());
+}
+
+float PictureBox::ScaleHeight() const {
+    return static_cast<float>(InnerSize().cy * UnitsPerPixelY());
+}
+
+float PictureBox::UnitsPerPixelX() const {
+    return scaleMode_ == kPixels ? 1.0f : Screen::TwipsPerPixelX();
+}
+
+float PictureBox::UnitsPerPixelY() const {
+    return scaleMode_ == kPixels ? 1.0f : Screen::TwipsPerPixelY();
+}
+
+SIZE PictureBox::InnerSize() const {
+    RECT client{};
+    ::GetClientRect(hwnd_, &client);
+    return {client.right - client.left, client.bottom - client.top};
+}
+
+SIZE PictureBox::PicturePixels() const {
+    if (!picture_) {
+        return {0, 0};
+    }
+    // HIMETRIC -> twips -> pixels, to the nearest pixel.
+    auto pixels = [](std::int32_t himetric, float twipsPerPixel) {
+        return static_cast<LONG>(
+            std::lround(static_cast<double>(himetric) * 1440.0 / 2540.0 / twipsPerPixel));
+    };
+    return {pixels(picture_->Width(), Screen::TwipsPerPixelX()),
+            pixels(picture_->Height(), Screen::TwipsPerPixelY())};
+}
+
+void PictureBox::FitPicture() {
+    if (!autoSize_ || !picture_) {
+        return;
+    }
+    const SIZE inner = PicturePixels();
+    RECT outer{0, 0, inner.cx, inner.cy};
+    ::AdjustWindowRectEx(&outer, static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
+    ::SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void PictureBox::LayOut() {
+    if (!image_.IsEmpty()) {
+        const SIZE inner = InnerSize();
+        image_.Resize(inner.cx, inner.cy, Background());
+    }
+}
+
+void PictureBox::BeginPersistentImage() {
+    const SIZE inner = InnerSize();
+    image_.Begin(inner.cx, inner.cy, Background());
+    if (picture_) {
+        const SIZE pixels = PicturePixels();
+        const platform::IPictureDisp& p = *picture_;
+        p.Render(image_.Hdc(), 0, 0, pixels.cx, pixels.cy, 0, p.Height(), p.Width(), -p.Height(),
+                 nullptr);
+    }
+}
+
+void PictureBox::Paint() {
+    PAINTSTRUCT paint{};
+    const HDC dc = ::BeginPaint(hwnd_, &paint);
+    const RECT& r = paint.rcPaint;
+    if (!image_.IsEmpty()) {
+        ::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 platform::win32::ToSystem<HDC>(image_.Hdc()), r.left, r.top, SRCCOPY);
+    } else if (picture_) {
+        const SIZE pixels = PicturePixels();
+        const platform::IPictureDisp& p = *picture_;
+        p.Render(FromSystem(dc), 0, 0, pixels.cx, pixels.cy, 0, p.Height(), p.Width(), -p.Height(),
+                 nullptr);
+    }
+    ::EndPaint(hwnd_, &paint);
+}
+
+void PictureBox::RaiseMouse(const Event<std::int16_t, std::int16_t, float, float>& event,
+                            std::int16_t button, WPARAM keys, LPARAM position) {
+    const int x = static_cast<short>(LOWORD(position));
+    const int y = static_cast<short>(HIWORD(position));
+    event.Raise(button, ShiftBits(keys), static_cast<float>(x * UnitsPerPixelX()),
+                static_cast<float>(y * UnitsPerPixelY()));
+}
+
+LRESULT PictureBox::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    if (HandleChildMessage(message, wParam, lParam, &result)) {
+        return result;
+    }
+    switch (message) {
+        case WM_ERASEBKGND:
+            if (!image_.IsEmpty()) {
+                return 1;  // the persistent image covers the inner area
+            }
+            break;
+        case WM_PAINT:
+            Paint();
+            return 0;
+        case WM_SIZE:
+            LayOut();
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN: {
+            // The box keeps the mouse until every button is up, as a drag needs.
+            ::SetCapture(hwnd_);
+            ::SetFocus(hwnd_);
+            const std::int16_t button = message == WM_LBUTTONDOWN   ? kLeftButton
+                                        : message == WM_RBUTTONDOWN ? kRightButton
+                                                                    : kMiddleButton;
+            RaiseMouse(MouseDown, button, wParam, lParam);
+            return 0;
+        }
+        case WM_MOUSEMOVE:
+            RaiseMouse(MouseMove, ButtonBits(wParam), wParam, lParam);
+            return 0;
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONUP:
+            if ((wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0 && ::GetCapture() == hwnd_) {
+                ::ReleaseCapture();
+            }
+            return 0;
+        default:
+            break;
+    }
+    return ::DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK PictureBox::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* box = dynamic_cast<PictureBox*>(Win32Control::Of(hwnd));
+    if (box == nullptr) {
+        if (message == WM_PAINT) {
+            PAINTSTRUCT paint{};
+            ::BeginPaint(hwnd, &paint);
+            ::EndPaint(hwnd, &paint);
+            return 0;
+        }
+        return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    return Guarded([&] { return box->Handle(message, wParam, lParam); });
+}
+
+}  // namespace forms::win32

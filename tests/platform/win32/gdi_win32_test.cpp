@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/gdi.h"
+#include "platform/linux/bitmap_view.h"
+#include "platform/linux/memory_bitmap.h"
+#include "platform/ticks.h"
+#include "platform/win32/screen_dpi.h"
+#include "tests/support/dib_surface.h"
+
+// The system's headers, after the project's (platform/win32/win32_api.h).
+#include "platform/win32/win32_api.h"
+
+namespace {
+
+using testsupport::DibSurface;
+
+platform::HBITMAP NewDib(int width, int height, int bitsPerPixel, void** bits) {
+    platform::BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(platform::BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = static_cast<std::uint16_t>(bitsPerPixel);
+    return platform::CreateDIBSection(0, &info, 0, bits, 0, 0);
+}
+
+TEST(Win32Gdi, CountsWhatItCreatesUntilItIsGivenBack) {
+    const std::size_t before = platform::LiveGdiObjects();
+    const platform::HDC screen = platform::GetDC(0);
+    ASSERT_NE(screen, 0);
+    const platform::HDC memory = platform::CreateCompatibleDC(screen);
+    ASSERT_NE(memory, 0);
+    void* bits = nullptr;
+    const platform::HBITMAP bitmap = NewDib(4, 3, 24, &bits);
+    ASSERT_NE(bitmap, 0);
+    EXPECT_NE(bits, nullptr);
+    EXPECT_EQ(platform::LiveGdiObjects(), before + 3);
+
+    EXPECT_EQ(platform::ReleaseDC(0, screen), 1);
+    EXPECT_TRUE(platform::DeleteDC(memory));
+    EXPECT_TRUE(platform::DeleteObject(bitmap));
+    EXPECT_EQ(platform::LiveGdiObjects(), before);
+}
+
+// Windows refuses to delete a bitmap that is selected into a device context; Wine accepts and
+// deletes it later. The layer keeps the documented rule on both.
+TEST(Win32Gdi, RefusesToDeleteASelectedBitmapAndKeepsIt) {
+    void* bits = nullptr;
+    const platform::HBITMAP bitmap = NewDib(2, 2, 32, &bits);
+    const platform::HDC dc = platform::CreateCompatibleDC(0);
+    const platform::HGDIOBJ stock = platform::SelectObject(dc, bitmap);
+    ASSERT_NE(stock, 0);
+
+    EXPECT_FALSE(platform::DeleteObject(bitmap));
+    std::memset(bits, 0x5A, 16);
+    platform::BitmapView view;
+    ASSERT_TRUE(platform::SelectedBitmap(dc, view));
+    EXPECT_EQ(view.bits, bits);
+    EXPECT_EQ(view.Row(1)[4], 0x5A);
+
+    EXPECT_EQ(platform::SelectObject(dc, stock), bitmap);
+    EXPECT_TRUE(platform::DeleteObject(bitmap));
+    EXPECT_TRUE(platform::DeleteDC(dc));
+}
+
+TEST(Win32Gdi, ABitmapLivesInOneDeviceContextAtATime) {
+    void* bits = nullptr;
+    const platform::HBITMAP bitmap = NewDib(2, 2, 24, &bits);
+    const platform::HDC first = platform::CreateCompatibleDC(0);
+    const platform::HDC second = platform::CreateCompatibleDC(0);
+    const platform::HGDIOBJ stock = platform::SelectObject(first, bitmap);
+    ASSERT_NE(stock, 0);
+    EXPECT_EQ(platform::SelectObject(second, bitmap), 0);
+
+    // Deleting the context frees the bitmap for another one.
+    EXPECT_TRUE(platform::DeleteDC(first));
+    EXPECT_TRUE(platform::DeleteObject(bitmap));
+    EXPECT_TRUE(platform::DeleteDC(second));
+}
+
+TEST(Win32Gdi, ViewsOfTopDownAndBottomUpBitmapsAgreeWithTheSystemsCopy) {
+    // A 24-bit top-down source with a different byte at every place, copied by the system into
+    // a 32-bit bottom-up destination: each pixel arrives where the views say it is.
+    constexpr int kWidth = 5;
+    constexpr int kHeight = 3;
+    DibSurface source(kWidth, kHeight, 24);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                source.At(x, y)[c] = static_cast<std::uint8_t>(16 * y + 3 * x + c + 1);
+            }
+        }
+    }
+    DibSurface target(kWidth, kHeight, 32, 0, /*bottomUp=*/true);
+    ASSERT_TRUE(platform::BitBlt(target.Dc(), 0, 0, kWidth, kHeight, source.Dc(), 0, 0, SRCCOPY));
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(target.At(x, y)[c], source.At(x, y)[c]) << x << ", " << y << ", " << c;
+            }
+        }
+    }
+}
+
+TEST(Win32Gdi, TellsDeviceContextsFromOtherHandles) {
+    const platform::MemoryBitmap bitmap(1, 1, 24);
+    ASSERT_TRUE(bitmap.Created());
+    EXPECT_TRUE(platform::IsDeviceContext(bitmap.Dc()));
+    EXPECT_FALSE(platform::IsDeviceContext(bitmap.Bitmap()));
+    EXPECT_FALSE(platform::IsDeviceContext(0));
+}
+
+TEST(Win32Gdi, AllocationLimitForTestsRefusesLargerBitmaps) {
+    platform::SetDibAllocationLimitForTesting(1024);
+    void* bits = reinterpret_cast<void*>(1);
+    EXPECT_EQ(NewDib(100, 100, 24, &bits), 0);
+    EXPECT_EQ(bits, nullptr);
+    platform::SetDibAllocationLimitForTesting(0);
+    const platform::HBITMAP bitmap = NewDib(100, 100, 24, &bits);
+    EXPECT_NE(bitmap, 0);
+    EXPECT_TRUE(platform::DeleteObject(bitmap));
+}
+
+TEST(Win32Services, TickCountIsTheSystems) {
+    const std::uint32_t before = ::GetTickCount();
+    const std::uint32_t ours = platform::GetTickCount();
+    const std::uint32_t after = ::GetTickCount();
+    EXPECT_LE(ours - before, after - before);
+}
+
+TEST(Win32Services, TwipsPerPixelFollowTheScreensDotsPerInch) {
+    const ::HDC screen = ::GetDC(nullptr);
+    const int dpiX = ::GetDeviceCaps(screen, LOGPIXELSX);
+    const int dpiY = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    const platform::win32::TwipsPerPixel twips = platform::win32::ScreenTwipsPerPixel();
+    EXPECT_FLOAT_EQ(twips.x, 1440.0f / static_cast<float>(dpiX));
+    EXPECT_FLOAT_EQ(twips.y, 1440.0f / static_cast<float>(dpiY));
+}
+
+}  // namespace
