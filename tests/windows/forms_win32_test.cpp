@@ -307,6 +307,40 @@ TEST_F(Win32FormsTest, UnloadCancelledKeepsTheWindowAndAnErrorInAHandlerIsReport
     EXPECT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the loop ends";
 }
 
+// A picture the system refuses to draw: Render throws, as the OLE picture does on a failure.
+class RefusingPicture final : public platform::IPictureDisp {
+  public:
+    std::int32_t Width() const override { return 529; }
+    std::int32_t Height() const override { return 529; }
+    void Render(platform::HDC hdc, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                const platform::RECTL*) const override {
+        drawnInto = hdc;
+        throw platform::Error("图片无法绘制");
+    }
+    mutable platform::HDC drawnInto = 0;
+};
+
+TEST_F(Win32FormsTest, AnErrorWhilePaintingIsReportedAndThePaintDeviceContextGivenBack) {
+    form_->Show();
+    const auto picture = std::make_shared<RefusingPicture>();
+    frame_->SetPicture(picture);  // no AutoRedraw: the picture is drawn at each repaint
+    const HWND frame = WindowOf(frame_);
+    ::UpdateWindow(frame);
+    ASSERT_NE(picture->drawnInto, 0);
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_NE(reports_[0].find("图片无法绘制"), std::string::npos);
+    reports_.clear();
+    MSG quit;
+    EXPECT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    // EndPaint has given the paint's device context back: it is no longer to be released.
+    const ::HDC dc = platform::win32::ToSystem<::HDC>(picture->drawnInto);
+    EXPECT_EQ(::ReleaseDC(frame, dc), 0);
+    RECT update{};
+    EXPECT_FALSE(::GetUpdateRect(frame, &update, FALSE)) << "the box is validated";
+    frame_->SetPicture(nullptr);
+}
+
 TEST_F(Win32FormsTest, LoadPictureNamesTheFileAndSaysWhyInChinese) {
     auto failure = [](const forms::String& name) {
         try {
@@ -336,6 +370,36 @@ TEST_F(Win32FormsTest, LoadPictureNamesTheFileAndSaysWhyInChinese) {
             failure(forms::String(reinterpret_cast<const char16_t*>(big.c_str())));
         ::DeleteFileW(big.c_str());
         EXPECT_NE(why.find("320 MiB 的上限"), std::string::npos) << why;
+    }
+    {
+        // A BMP header announcing 2147483647 x 2147483648 pixels (a top-down height of -2^31):
+        // four bytes a pixel of that are more than 64 bits can count.
+        std::vector<std::uint8_t> header(54, 0);
+        auto put = [&](std::size_t at, std::uint32_t value, int bytes) {
+            for (int k = 0; k < bytes; ++k) {
+                header[at + static_cast<std::size_t>(k)] =
+                    static_cast<std::uint8_t>(value >> 8 * k);
+            }
+        };
+        header[0] = 'B';
+        header[1] = 'M';
+        put(10, 54, 4);          // the pixels' offset
+        put(14, 40, 4);          // BITMAPINFOHEADER
+        put(18, 0x7FFFFFFF, 4);  // width
+        put(22, 0x80000000, 4);  // height
+        put(26, 1, 2);           // planes
+        put(28, 24, 2);          // bits a pixel
+        const std::wstring huge = L"Z:" + std::wstring(TEXT(QUORBLEND_BUILD_DIR)) + L"/huge.bmp";
+        const HANDLE file = ::CreateFileW(huge.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        ::WriteFile(file, header.data(), static_cast<DWORD>(header.size()), &written, nullptr);
+        ::CloseHandle(file);
+        const std::string why =
+            failure(forms::String(reinterpret_cast<const char16_t*>(huge.c_str())));
+        ::DeleteFileW(huge.c_str());
+        EXPECT_NE(why.find("图片太大（2147483647 × 2147483648 像素）"), std::string::npos) << why;
     }
     EXPECT_NE(
         failure(forms::FromUtf8(QUORBLEND_TEST_DATA "/hostile/text.jpg")).find("没有可识别的图片"),
