@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "forms/command_button.h"
@@ -19,9 +20,13 @@
 #include "forms/win32/picture_box.h"
 #include "platform/error.h"
 #include "platform/gdi.h"
+#include "platform/open_file_dialog.h"
 
 // The system's headers, after the project's (platform/win32/win32_api.h).
 #include "platform/win32/win32_api.h"
+// After <windows.h>: the dialog's control identifiers and error codes.
+#include <cderr.h>
+#include <dlgs.h>
 
 namespace {
 
@@ -117,8 +122,9 @@ class Win32FormsTest : public testing::Test {
     }
 
     // What the scroll bar control tells its parent after a click or a key.
-    void Scroll(WORD request) {
-        ::SendMessageW(::GetParent(WindowOf(bar_)), WM_HSCROLL, MAKEWPARAM(request, 0),
+    // `position`: the thumb's, which comes with SB_THUMBTRACK and SB_THUMBPOSITION.
+    void Scroll(WORD request, WORD position = 0) {
+        ::SendMessageW(::GetParent(WindowOf(bar_)), WM_HSCROLL, MAKEWPARAM(request, position),
                        reinterpret_cast<LPARAM>(WindowOf(bar_)));
     }
 
@@ -203,6 +209,17 @@ TEST_F(Win32FormsTest, ADraggedThumbChangesNothingUntilItIsReleased) {
     EXPECT_EQ(bar_->Value(), 20);
     Scroll(SB_ENDSCROLL);
     EXPECT_TRUE(changes_.empty());
+
+    // Released at 300, the position SB_THUMBPOSITION carries: one Change.
+    Scroll(SB_THUMBTRACK, 150);
+    Scroll(SB_THUMBTRACK, 300);
+    EXPECT_TRUE(changes_.empty());
+    Scroll(SB_THUMBPOSITION, 300);
+    Scroll(SB_ENDSCROLL);
+    EXPECT_EQ(changes_, (std::vector<int>{300}));
+    EXPECT_EQ(::GetScrollPos(WindowOf(bar_), SB_CTL), 300);
+    Scroll(SB_THUMBPOSITION, 300);  // released where it was: no change
+    EXPECT_EQ(changes_, (std::vector<int>{300}));
 }
 
 TEST_F(Win32FormsTest, TheScrollBarsOwnKeysMoveItAsTheSystemsDo) {
@@ -339,6 +356,43 @@ TEST_F(Win32FormsTest, AnErrorWhilePaintingIsReportedAndThePaintDeviceContextGiv
     RECT update{};
     EXPECT_FALSE(::GetUpdateRect(frame, &update, FALSE)) << "the box is validated";
     frame_->SetPicture(nullptr);
+}
+
+// The system's open-file dialog, answered from another thread: a path typed into its file name
+// box, then OK.
+void AnswerOpenFileDialog(const wchar_t* title, const wchar_t* path) {
+    HWND dialog = nullptr;
+    for (int i = 0; i < 200 && dialog == nullptr; ++i) {
+        ::Sleep(50);
+        dialog = ::FindWindowW(nullptr, title);
+    }
+    if (dialog == nullptr) {
+        return;
+    }
+    HWND name = ::GetDlgItem(dialog, cmb13);  // the file name box, a combo box
+    if (name == nullptr) {
+        name = ::GetDlgItem(dialog, edt1);  // or an edit box
+    }
+    ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path));
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(Win32FormsTest, TheOpenFileDialogLeavesTheRecordAsItWasWhenThePathDoesNotFit) {
+    char file[8] = "abcdefg";
+    char title[] = "Quorblend test dialog";
+    platform::OPENFILENAMEA record{};
+    record.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    record.hwndOwner = form_->hWnd();
+    record.lpstrFile = file;
+    record.nMaxFile = sizeof file;
+    record.lpstrTitle = title;
+    std::thread answer(AnswerOpenFileDialog, L"Quorblend test dialog",
+                       L"C:\\windows\\system32\\kernel32.dll");
+    const bool chosen = platform::GetOpenFileNameA(&record);
+    answer.join();
+    EXPECT_FALSE(chosen);
+    EXPECT_EQ(::CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
+    EXPECT_STREQ(file, "abcdefg");
 }
 
 TEST_F(Win32FormsTest, LoadPictureNamesTheFileAndSaysWhyInChinese) {
