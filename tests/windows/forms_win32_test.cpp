@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -393,6 +394,17 @@ TEST_F(Win32FormsTest, TheOpenFileDialogLeavesTheRecordAsItWasWhenThePathDoesNot
     EXPECT_FALSE(chosen);
     EXPECT_EQ(::CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
     EXPECT_STREQ(file, "abcdefg");
+}
+
+TEST_F(Win32FormsTest, AReportThatCannotBeShownStillEndsTheProgram) {
+    // Out of memory, say: the box that shows the report fails as well.
+    forms::SetErrorBox([](const forms::String&, const forms::String&) { throw std::bad_alloc(); });
+    button_->Click.Connect([] { throw platform::Error("坏了"); });
+    ::SendMessageW(WindowOf(button_), BM_CLICK, 0, 0);
+    EXPECT_TRUE(forms::Ending());
+    MSG quit;
+    ASSERT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the loop ends";
+    EXPECT_EQ(quit.wParam, 1u);
 }
 
 TEST_F(Win32FormsTest, LoadPictureNamesTheFileAndSaysWhyInChinese) {
