@@ -44,7 +44,7 @@ bool HandleChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* res
         case WM_HSCROLL:
             if (lParam != 0) {
                 if (Win32Control* control = Win32Control::Of(reinterpret_cast<HWND>(lParam))) {
-                    control->OnHScroll(LOWORD(wParam));
+                    control->OnHScroll(LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
                 }
                 *result = 0;
                 return true;

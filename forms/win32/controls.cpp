@@ -118,7 +118,7 @@ void HScrollBar::Assign(int value) {
     Change.Raise();
 }
 
-void HScrollBar::OnHScroll(WORD request) {
+void HScrollBar::OnHScroll(WORD request, short position) {
     switch (request) {
         case SB_LINELEFT:
         case SB_PAGELEFT:
@@ -134,14 +134,12 @@ void HScrollBar::OnHScroll(WORD request) {
         case SB_RIGHT:
             Assign(max_);
             break;
-        case SB_THUMBPOSITION: {
-            SCROLLINFO info{};
-            info.cbSize = sizeof(info);
-            info.fMask = SIF_TRACKPOS;
-            ::GetScrollInfo(hwnd_, SB_CTL, &info);
-            Assign(info.nTrackPos);
+        case SB_THUMBPOSITION:
+            // Where the thumb was released, as the message says: the range is 16-bit, so its
+            // 16 bits are the whole position. (The track position of GetScrollInfo is only
+            // documented while SB_THUMBTRACK is handled.)
+            Assign(position);
             break;
-        }
         default:
             break;  // SB_THUMBTRACK: the value stays until the thumb is released
     }

@@ -54,7 +54,7 @@ class HScrollBar final : public forms::HScrollBar, public Win32Control {
     std::int16_t Value() const override { return value_; }
     void SetValue(std::int16_t Value) override;
 
-    void OnHScroll(WORD request) override;
+    void OnHScroll(WORD request, short position) override;
 
   private:
     // Brings `value` into Min..Max, shows it, and raises Change when Value changed.

@@ -57,8 +57,13 @@ void ReportUncaughtError(std::exception_ptr error) {
         return;
     }
     r.ending = true;
-    const String text = u"运行时错误：\n\n" + Reason(std::move(error)) + u"\n\n程序将结束。";
-    (r.box ? r.box : ShowMessageBox)(ProgramName(), text);
+    // The program ends even when the report cannot be shown (no memory left for its text,
+    // say); nothing of it escapes into the window procedure that called this.
+    try {
+        const String text = u"运行时错误：\n\n" + Reason(std::move(error)) + u"\n\n程序将结束。";
+        (r.box ? r.box : ShowMessageBox)(ProgramName(), text);
+    } catch (...) {
+    }
     ::PostQuitMessage(1);
 }
 

@@ -39,8 +39,9 @@ constexpr std::int64_t kMaxFileBytes = kMaxPictureBytes + (std::int64_t{64} << 2
     throw platform::Error("无法载入图片“" + ToUtf8(shown) + "”：" + why);
 }
 
+// Sizes up to 2^31 a side: their product fits in 64 bits, four times it may not.
 bool TooLarge(std::int64_t width, std::int64_t height) {
-    return 4 * width * height > kMaxPictureBytes;
+    return width > 0 && height > 0 && width * height > kMaxPictureBytes / 4;
 }
 
 [[noreturn]] void RefuseTooLarge(const String& fileName, std::int64_t width, std::int64_t height) {

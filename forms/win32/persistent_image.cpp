@@ -1,33 +1,46 @@
 #include "forms/win32/persistent_image.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "platform/error.h"
 
 namespace forms::win32 {
+namespace {
+
+[[noreturn]] void Refuse(int width, int height) {
+    throw platform::Error("内存不足，无法创建图片框的持久图像（" + std::to_string(width) + " × " +
+                          std::to_string(height) + " 像素）");
+}
+
+}  // namespace
 
 void PersistentImage::Begin(int width, int height, std::uint32_t background) {
     Release();
     width = std::max(width, 1);
     height = std::max(height, 1);
     const platform::BITMAPINFO info = platform::DibInfo(width, height, 32);
-    void* bits = nullptr;
     const platform::HDC screen = platform::GetDC(0);
     const platform::HDC dc = platform::CreateCompatibleDC(screen);
     platform::ReleaseDC(0, screen);
+    if (dc == 0) {
+        Refuse(width, height);
+    }
+    void* bits = nullptr;
     const platform::HBITMAP bitmap =
         platform::CreateDIBSection(dc, &info, platform::DIB_RGB_COLORS, &bits, 0, 0);
-    if (dc == 0 || bitmap == 0) {
-        if (dc != 0) {
-            platform::DeleteDC(dc);
+    const platform::HGDIOBJ stock = bitmap != 0 ? platform::SelectObject(dc, bitmap) : 0;
+    if (stock == 0) {
+        platform::DeleteDC(dc);
+        if (bitmap != 0) {
+            platform::DeleteObject(bitmap);
         }
-        throw platform::Error("内存不足，无法创建图片框的持久图像（" + std::to_string(width) +
-                              " × " + std::to_string(height) + " 像素）");
+        Refuse(width, height);
     }
     dc_ = dc;
     bitmap_ = bitmap;
-    stock_ = platform::SelectObject(dc_, bitmap_);
+    stock_ = stock;
     pixels_ = static_cast<std::uint32_t*>(bits);
     width_ = width;
     height_ = height;

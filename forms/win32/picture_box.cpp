@@ -213,9 +213,16 @@ void PictureBox::BeginPersistentImage() {
 }
 
 void PictureBox::Paint() {
-    PAINTSTRUCT paint{};
-    const HDC dc = ::BeginPaint(hwnd_, &paint);
-    const RECT& r = paint.rcPaint;
+    // EndPaint also when drawing throws (the error goes on to the window procedure, which
+    // reports it): it gives the paint's device context back.
+    struct Painting {
+        HWND hwnd;
+        PAINTSTRUCT paint{};
+        HDC dc = ::BeginPaint(hwnd, &paint);
+        ~Painting() { ::EndPaint(hwnd, &paint); }
+    } painting{hwnd_};
+    const HDC dc = painting.dc;
+    const RECT& r = painting.paint.rcPaint;
     if (!image_.IsEmpty()) {
         ::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  platform::win32::ToSystem<HDC>(image_.Hdc()), r.left, r.top, SRCCOPY);
@@ -225,7 +232,6 @@ void PictureBox::Paint() {
         p.Render(FromSystem(dc), 0, 0, pixels.cx, pixels.cy, 0, p.Height(), p.Width(), -p.Height(),
                  nullptr);
     }
-    ::EndPaint(hwnd_, &paint);
 }
 
 void PictureBox::RaiseMouse(const Event<std::int16_t, std::int16_t, float, float>& event,

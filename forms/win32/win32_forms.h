@@ -39,7 +39,8 @@ class Win32Control {
     virtual ~Win32Control() = default;
     HWND Window() const { return hwnd_; }
     virtual void OnCommand(WORD /*code*/) {}
-    virtual void OnHScroll(WORD /*request*/) {}
+    // `position`: the 16-bit thumb position that comes with SB_THUMBTRACK and SB_THUMBPOSITION.
+    virtual void OnHScroll(WORD /*request*/, short /*position*/) {}
     // Whether the control takes the keyboard focus (labels do not).
     virtual bool TakesFocus() const { return true; }
 

@@ -89,22 +89,41 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, std::uint32_t usage, vo
     if (bits != nullptr) {
         *bits = nullptr;
     }
-    if (info == nullptr || bits == nullptr) {
+    if (info == nullptr || bits == nullptr || usage != DIB_RGB_COLORS || section != 0 ||
+        offset != 0) {
         return 0;
     }
+    // The headers the layer takes, as on Linux. The system would take more, and read a colour
+    // table, bit-field masks or a larger header after this one, past the end of the caller's
+    // BITMAPINFO, which holds the header and one colour.
     const BITMAPINFOHEADER& h = info->bmiHeader;
-    const std::int64_t height = h.biHeight < 0 ? -std::int64_t{h.biHeight} : h.biHeight;
-    const std::int64_t stride = (std::int64_t{h.biWidth} * h.biBitCount + 31) / 32 * 4;
-    const std::size_t limit = table().dibLimit;
-    if (limit != 0 && stride > 0 && static_cast<std::uint64_t>(stride * height) > limit) {
+    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || h.biCompression != BI_RGB ||
+        (h.biBitCount != 24 && h.biBitCount != 32) || h.biWidth <= 0 || h.biHeight == 0 ||
+        h.biHeight == std::numeric_limits<std::int32_t>::min()) {
         return 0;
     }
-    // The two headers have the same layout; the system reads the colour table after it, which
-    // is not used at 24 and 32 bits a pixel.
+    const std::int64_t height = h.biHeight < 0 ? -std::int64_t{h.biHeight} : h.biHeight;
+    const std::int64_t stride = DibRowBytes(h.biWidth, h.biBitCount);
+    if (stride > std::numeric_limits<std::int32_t>::max() ||
+        stride * height > std::numeric_limits<std::int32_t>::max()) {
+        return 0;
+    }
+    const std::size_t limit = table().dibLimit;
+    if (limit != 0 && static_cast<std::uint64_t>(stride * height) > limit) {
+        return 0;
+    }
+    // The system is given the plain 40-byte header without a palette (biClrUsed 0), which it
+    // reads and nothing after it.
     static_assert(sizeof(::BITMAPINFOHEADER) == sizeof(BITMAPINFOHEADER));
+    ::BITMAPINFO system{};
+    system.bmiHeader.biSize = sizeof(::BITMAPINFOHEADER);
+    system.bmiHeader.biWidth = h.biWidth;
+    system.bmiHeader.biHeight = h.biHeight;
+    system.bmiHeader.biPlanes = 1;
+    system.bmiHeader.biBitCount = h.biBitCount;
+    system.bmiHeader.biCompression = BI_RGB;
     const HBITMAP bitmap = FromSystem(
-        ::CreateDIBSection(ToSystem<::HDC>(dc), reinterpret_cast<const ::BITMAPINFO*>(info), usage,
-                           bits, ToSystem<::HANDLE>(section), offset));
+        ::CreateDIBSection(ToSystem<::HDC>(dc), &system, DIB_RGB_COLORS, bits, nullptr, 0));
     if (bitmap == 0) {
         *bits = nullptr;
         return 0;

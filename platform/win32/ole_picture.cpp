@@ -10,8 +10,15 @@
 
 namespace platform::win32 {
 
+// Holds one reference to the picture, given back with the object (also when loading fails
+// after the picture was had).
 struct OlePicture::Object {
     IPicture* picture = nullptr;
+    ~Object() {
+        if (picture != nullptr) {
+            picture->Release();
+        }
+    }
 };
 
 namespace {
@@ -71,12 +78,12 @@ std::shared_ptr<const OlePicture> OlePicture::Load(std::span<const std::uint8_t>
     if (bytes.size() > 0x7FFFFFFF) {
         throw Error("文件太大，无法载入");
     }
+    auto object = std::make_unique<Object>();
     IStream* stream = StreamOver(bytes);
-    IPicture* picture = nullptr;
     const HRESULT hr = ::OleLoadPicture(stream, static_cast<LONG>(bytes.size()), FALSE,
-                                        IID_IPicture, reinterpret_cast<void**>(&picture));
+                                        IID_IPicture, reinterpret_cast<void**>(&object->picture));
     stream->Release();
-    if (FAILED(hr) || picture == nullptr) {
+    if (FAILED(hr) || object->picture == nullptr) {
         if (hr == E_OUTOFMEMORY) {
             throw Error("内存不足");
         }
@@ -84,19 +91,20 @@ std::shared_ptr<const OlePicture> OlePicture::Load(std::span<const std::uint8_t>
     }
     OLE_XSIZE_HIMETRIC width = 0;
     OLE_YSIZE_HIMETRIC height = 0;
-    if (FAILED(picture->get_Width(&width)) || FAILED(picture->get_Height(&height))) {
-        picture->Release();
+    if (FAILED(object->picture->get_Width(&width)) ||
+        FAILED(object->picture->get_Height(&height))) {
         throw Error("图片对象没有给出尺寸");
     }
-    return std::shared_ptr<const OlePicture>(new OlePicture(
-        new Object{picture}, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)));
+    auto* picture = new OlePicture(object.get(), static_cast<std::int32_t>(width),
+                                   static_cast<std::int32_t>(height));
+    object.release();  // the OlePicture's now
+    return std::shared_ptr<const OlePicture>(picture);
 }
 
 OlePicture::OlePicture(Object* object, std::int32_t width, std::int32_t height)
     : object_(object), width_(width), height_(height) {}
 
 OlePicture::~OlePicture() {
-    object_->picture->Release();
     delete object_;
 }
 

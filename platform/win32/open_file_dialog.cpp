@@ -3,6 +3,10 @@
 // the ANSI code page, as the system's A function takes and gives them.
 #include "platform/open_file_dialog.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
 // The system's headers, after the project's (platform/win32/win32_api.h).
 #include "platform/win32/win32_api.h"
 
@@ -39,7 +43,20 @@ bool GetOpenFileNameA(OPENFILENAMEA* record) {
     system.lpfnHook = nullptr;
     system.lpTemplateName = nullptr;
 
+    // A path that does not fit fails the call, and the system then writes the size it needs
+    // into the first two bytes of lpstrFile (FNERR_BUFFERTOOSMALL): they are put back, so that a
+    // failed call leaves the record as it was.
+    char kept[2] = {};
+    const std::size_t keptBytes =
+        record->lpstrFile != nullptr ? std::min<std::uint32_t>(record->nMaxFile, 2) : 0;
+    if (keptBytes > 0) {
+        std::memcpy(kept, record->lpstrFile, keptBytes);
+    }
+
     const bool chosen = ::GetOpenFileNameA(&system) != FALSE;
+    if (!chosen && keptBytes > 0) {
+        std::memcpy(record->lpstrFile, kept, keptBytes);
+    }
     if (chosen) {
         // The texts were written in place; these numbers are the system's answer.
         record->nFilterIndex = system.nFilterIndex;

@@ -36,7 +36,18 @@
 namespace platform::win32 {
 
 // A 32-bit program's handles are 32-bit values; the platform layer keeps them as such, as the
-// program's own variables do.
+// program's own variables do. The round trip is exact because this is a 32-bit program: every
+// handle type (a window, a device context, a GDI object, a module, whose handle is its load
+// address, a kernel object) is a pointer-sized value, and a pointer has 32 bits, which the
+// std::int32_t keeps bit for bit (intptr_t is 32 bits too, so nothing is widened or cut). An
+// address above 2 GiB (the program is large-address aware) becomes a negative number, and
+// comes back the same: handles are only ever compared for equality and with 0, never ordered.
+// A 64-bit build could not do this: only window and GDI handles are sure to fit in 32 bits
+// there, and a module's address need not.
+static_assert(
+    sizeof(void*) == sizeof(std::int32_t) && sizeof(std::intptr_t) == 4,
+    "the platform layer's 32-bit handles hold the system's handles on 32-bit Windows only");
+
 template <class Handle>
 Handle ToSystem(std::int32_t handle) {
     return reinterpret_cast<Handle>(static_cast<std::intptr_t>(handle));

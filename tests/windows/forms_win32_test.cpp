@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "forms/command_button.h"
@@ -19,9 +21,13 @@
 #include "forms/win32/picture_box.h"
 #include "platform/error.h"
 #include "platform/gdi.h"
+#include "platform/open_file_dialog.h"
 
 // The system's headers, after the project's (platform/win32/win32_api.h).
 #include "platform/win32/win32_api.h"
+// After <windows.h>: the dialog's control identifiers and error codes.
+#include <cderr.h>
+#include <dlgs.h>
 
 namespace {
 
@@ -117,8 +123,9 @@ class Win32FormsTest : public testing::Test {
     }
 
     // What the scroll bar control tells its parent after a click or a key.
-    void Scroll(WORD request) {
-        ::SendMessageW(::GetParent(WindowOf(bar_)), WM_HSCROLL, MAKEWPARAM(request, 0),
+    // `position`: the thumb's, which comes with SB_THUMBTRACK and SB_THUMBPOSITION.
+    void Scroll(WORD request, WORD position = 0) {
+        ::SendMessageW(::GetParent(WindowOf(bar_)), WM_HSCROLL, MAKEWPARAM(request, position),
                        reinterpret_cast<LPARAM>(WindowOf(bar_)));
     }
 
@@ -203,6 +210,17 @@ TEST_F(Win32FormsTest, ADraggedThumbChangesNothingUntilItIsReleased) {
     EXPECT_EQ(bar_->Value(), 20);
     Scroll(SB_ENDSCROLL);
     EXPECT_TRUE(changes_.empty());
+
+    // Released at 300, the position SB_THUMBPOSITION carries: one Change.
+    Scroll(SB_THUMBTRACK, 150);
+    Scroll(SB_THUMBTRACK, 300);
+    EXPECT_TRUE(changes_.empty());
+    Scroll(SB_THUMBPOSITION, 300);
+    Scroll(SB_ENDSCROLL);
+    EXPECT_EQ(changes_, (std::vector<int>{300}));
+    EXPECT_EQ(::GetScrollPos(WindowOf(bar_), SB_CTL), 300);
+    Scroll(SB_THUMBPOSITION, 300);  // released where it was: no change
+    EXPECT_EQ(changes_, (std::vector<int>{300}));
 }
 
 TEST_F(Win32FormsTest, TheScrollBarsOwnKeysMoveItAsTheSystemsDo) {
@@ -307,6 +325,88 @@ TEST_F(Win32FormsTest, UnloadCancelledKeepsTheWindowAndAnErrorInAHandlerIsReport
     EXPECT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the loop ends";
 }
 
+// A picture the system refuses to draw: Render throws, as the OLE picture does on a failure.
+class RefusingPicture final : public platform::IPictureDisp {
+  public:
+    std::int32_t Width() const override { return 529; }
+    std::int32_t Height() const override { return 529; }
+    void Render(platform::HDC hdc, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                const platform::RECTL*) const override {
+        drawnInto = hdc;
+        throw platform::Error("图片无法绘制");
+    }
+    mutable platform::HDC drawnInto = 0;
+};
+
+TEST_F(Win32FormsTest, AnErrorWhilePaintingIsReportedAndThePaintDeviceContextGivenBack) {
+    form_->Show();
+    const auto picture = std::make_shared<RefusingPicture>();
+    frame_->SetPicture(picture);  // no AutoRedraw: the picture is drawn at each repaint
+    const HWND frame = WindowOf(frame_);
+    ::UpdateWindow(frame);
+    ASSERT_NE(picture->drawnInto, 0);
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_NE(reports_[0].find("图片无法绘制"), std::string::npos);
+    reports_.clear();
+    MSG quit;
+    EXPECT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    // EndPaint has given the paint's device context back: it is no longer to be released.
+    const ::HDC dc = platform::win32::ToSystem<::HDC>(picture->drawnInto);
+    EXPECT_EQ(::ReleaseDC(frame, dc), 0);
+    RECT update{};
+    EXPECT_FALSE(::GetUpdateRect(frame, &update, FALSE)) << "the box is validated";
+    frame_->SetPicture(nullptr);
+}
+
+// The system's open-file dialog, answered from another thread: a path typed into its file name
+// box, then OK.
+void AnswerOpenFileDialog(const wchar_t* title, const wchar_t* path) {
+    HWND dialog = nullptr;
+    for (int i = 0; i < 200 && dialog == nullptr; ++i) {
+        ::Sleep(50);
+        dialog = ::FindWindowW(nullptr, title);
+    }
+    if (dialog == nullptr) {
+        return;
+    }
+    HWND name = ::GetDlgItem(dialog, cmb13);  // the file name box, a combo box
+    if (name == nullptr) {
+        name = ::GetDlgItem(dialog, edt1);  // or an edit box
+    }
+    ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path));
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(Win32FormsTest, TheOpenFileDialogLeavesTheRecordAsItWasWhenThePathDoesNotFit) {
+    char file[8] = "abcdefg";
+    char title[] = "Quorblend test dialog";
+    platform::OPENFILENAMEA record{};
+    record.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    record.hwndOwner = form_->hWnd();
+    record.lpstrFile = file;
+    record.nMaxFile = sizeof file;
+    record.lpstrTitle = title;
+    std::thread answer(AnswerOpenFileDialog, L"Quorblend test dialog",
+                       L"C:\\windows\\system32\\kernel32.dll");
+    const bool chosen = platform::GetOpenFileNameA(&record);
+    answer.join();
+    EXPECT_FALSE(chosen);
+    EXPECT_EQ(::CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
+    EXPECT_STREQ(file, "abcdefg");
+}
+
+TEST_F(Win32FormsTest, AReportThatCannotBeShownStillEndsTheProgram) {
+    // Out of memory, say: the box that shows the report fails as well.
+    forms::SetErrorBox([](const forms::String&, const forms::String&) { throw std::bad_alloc(); });
+    button_->Click.Connect([] { throw platform::Error("坏了"); });
+    ::SendMessageW(WindowOf(button_), BM_CLICK, 0, 0);
+    EXPECT_TRUE(forms::Ending());
+    MSG quit;
+    ASSERT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the loop ends";
+    EXPECT_EQ(quit.wParam, 1u);
+}
+
 TEST_F(Win32FormsTest, LoadPictureNamesTheFileAndSaysWhyInChinese) {
     auto failure = [](const forms::String& name) {
         try {
@@ -336,6 +436,36 @@ TEST_F(Win32FormsTest, LoadPictureNamesTheFileAndSaysWhyInChinese) {
             failure(forms::String(reinterpret_cast<const char16_t*>(big.c_str())));
         ::DeleteFileW(big.c_str());
         EXPECT_NE(why.find("320 MiB 的上限"), std::string::npos) << why;
+    }
+    {
+        // A BMP header announcing 2147483647 x 2147483648 pixels (a top-down height of -2^31):
+        // four bytes a pixel of that are more than 64 bits can count.
+        std::vector<std::uint8_t> header(54, 0);
+        auto put = [&](std::size_t at, std::uint32_t value, int bytes) {
+            for (int k = 0; k < bytes; ++k) {
+                header[at + static_cast<std::size_t>(k)] =
+                    static_cast<std::uint8_t>(value >> 8 * k);
+            }
+        };
+        header[0] = 'B';
+        header[1] = 'M';
+        put(10, 54, 4);          // the pixels' offset
+        put(14, 40, 4);          // BITMAPINFOHEADER
+        put(18, 0x7FFFFFFF, 4);  // width
+        put(22, 0x80000000, 4);  // height
+        put(26, 1, 2);           // planes
+        put(28, 24, 2);          // bits a pixel
+        const std::wstring huge = L"Z:" + std::wstring(TEXT(QUORBLEND_BUILD_DIR)) + L"/huge.bmp";
+        const HANDLE file = ::CreateFileW(huge.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        ::WriteFile(file, header.data(), static_cast<DWORD>(header.size()), &written, nullptr);
+        ::CloseHandle(file);
+        const std::string why =
+            failure(forms::String(reinterpret_cast<const char16_t*>(huge.c_str())));
+        ::DeleteFileW(huge.c_str());
+        EXPECT_NE(why.find("图片太大（2147483647 × 2147483648 像素）"), std::string::npos) << why;
     }
     EXPECT_NE(
         failure(forms::FromUtf8(QUORBLEND_TEST_DATA "/hostile/text.jpg")).find("没有可识别的图片"),

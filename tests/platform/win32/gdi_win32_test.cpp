@@ -124,6 +124,61 @@ TEST(Win32Gdi, AllocationLimitForTestsRefusesLargerBitmaps) {
     EXPECT_TRUE(platform::DeleteObject(bitmap));
 }
 
+// The layer's BITMAPINFO holds the header and one colour, and the layer makes bitmaps of 24 and
+// 32 bits a pixel only. Placed right before a page that cannot be read, a header that would
+// make the system read a colour table, bit-field masks or a larger header is refused or made
+// without reading past the header.
+TEST(Win32Gdi, ReadsNothingPastTheHeaderAndRefusesWhatTheLayerDoesNotMake) {
+    SYSTEM_INFO system{};
+    ::GetSystemInfo(&system);
+    const DWORD page = system.dwPageSize;
+    auto* pages =
+        static_cast<std::uint8_t*>(::VirtualAlloc(nullptr, 2 * page, MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(pages, nullptr);
+    DWORD old = 0;
+    ASSERT_TRUE(::VirtualProtect(pages + page, page, PAGE_NOACCESS, &old));
+    auto* info =
+        reinterpret_cast<platform::BITMAPINFO*>(pages + page - sizeof(platform::BITMAPINFO));
+
+    struct Case {
+        const char* what;
+        std::uint32_t size;
+        std::uint16_t bitCount;
+        std::uint32_t compression;
+        std::uint32_t colorsUsed;
+        bool made;
+    };
+    for (const Case& c : {
+             Case{"8 bits, its 256 colours", 40, 8, BI_RGB, 0, false},
+             Case{"1 bit", 40, 1, BI_RGB, 0, false},
+             Case{"16 bits", 40, 16, BI_RGB, 0, false},
+             Case{"32 bits with bit-field masks", 40, 32, BI_BITFIELDS, 0, false},
+             Case{"24 bits with a palette of 256 colours", 40, 24, BI_RGB, 256, true},
+             Case{"32 bits, a version 5 header", 124, 32, BI_RGB, 0, true},
+         }) {
+        *info = platform::BITMAPINFO{};
+        info->bmiHeader.biSize = c.size;
+        info->bmiHeader.biWidth = 3;
+        info->bmiHeader.biHeight = -2;
+        info->bmiHeader.biPlanes = 1;
+        info->bmiHeader.biBitCount = c.bitCount;
+        info->bmiHeader.biCompression = c.compression;
+        info->bmiHeader.biClrUsed = c.colorsUsed;
+        void* bits = reinterpret_cast<void*>(1);
+        const platform::HBITMAP bitmap =
+            platform::CreateDIBSection(0, info, DIB_RGB_COLORS, &bits, 0, 0);
+        EXPECT_EQ(bitmap != 0, c.made) << c.what;
+        EXPECT_EQ(bits != nullptr, c.made) << c.what;
+        platform::BitmapView view;
+        if (bitmap != 0) {
+            ASSERT_TRUE(platform::BitmapOf(bitmap, view));
+            EXPECT_EQ(view.bitsPerPixel, c.bitCount) << c.what;
+            EXPECT_TRUE(platform::DeleteObject(bitmap));
+        }
+    }
+    ::VirtualFree(pages, 0, MEM_RELEASE);
+}
+
 TEST(Win32Services, TickCountIsTheSystems) {
     const std::uint32_t before = ::GetTickCount();
     const std::uint32_t ours = platform::GetTickCount();
