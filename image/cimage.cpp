@@ -29,6 +29,11 @@ bool Cimage::CreateNewImage(std::int32_t Width, std::int32_t Height) {
     const platform::HDC screen = platform::GetDC(0);
     hdc_ = platform::CreateCompatibleDC(screen);
     platform::ReleaseDC(0, screen);
+    if (hdc_ == 0) {
+        // Without a memory context no bitmap is made: one could be selected nowhere, and
+        // DisposeResource, which starts from the context, would never give it back.
+        return false;
+    }
 
     void* bits = nullptr;
     handle_ = platform::CreateDIBSection(hdc_, &info, platform::DIB_RGB_COLORS, &bits, 0, 0);

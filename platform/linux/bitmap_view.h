@@ -36,5 +36,7 @@ bool IsDeviceContext(HDC dc);
 // Tests only: the largest pixel memory that CreateDIBSection will allocate, to make it fail
 // on purpose; 0 restores the default (no limit of our own).
 void SetDibAllocationLimitForTesting(std::size_t bytes);
+// Tests only: while true, CreateCompatibleDC makes no device context and returns 0.
+void RefuseMemoryDcsForTesting(bool refuse);
 
 }  // namespace platform

@@ -40,6 +40,7 @@ struct Table {
     HANDLE next = 0x100;
     HBITMAP stockBitmap = 0;
     std::size_t dibLimit = 0;
+    bool refuseMemoryDcs = false;  // tests only
     // The pixel memory of the large bitmap deleted last, kept for a new one of the same size.
     // Each press of the window's button deletes the image buffer's bitmap and creates one of
     // the same size at once: fresh memory from the system would be zero pages that fault on
@@ -261,10 +262,10 @@ int ReleaseDC(HWND hwnd, HDC dc) {
 }
 
 HDC CreateCompatibleDC(HDC dc) {
-    if (dc != 0 && FindDc(dc) == nullptr) {
+    Table& t = TheTable();
+    if (t.refuseMemoryDcs || (dc != 0 && FindDc(dc) == nullptr)) {
         return 0;
     }
-    Table& t = TheTable();
     const HBITMAP stock = t.Stock();
     const HDC memory = t.NewHandle();
     t.dcs[memory] = DeviceContext{false, stock};
@@ -441,6 +442,10 @@ std::size_t LiveGdiObjects() {
 
 void SetDibAllocationLimitForTesting(std::size_t bytes) {
     TheTable().dibLimit = bytes;
+}
+
+void RefuseMemoryDcsForTesting(bool refuse) {
+    TheTable().refuseMemoryDcs = refuse;
 }
 
 }  // namespace platform

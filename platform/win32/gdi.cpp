@@ -39,6 +39,7 @@ struct Table {
     std::unordered_map<HANDLE, DeviceContext> dcs;
     std::unordered_map<HANDLE, Bitmap> bitmaps;
     std::size_t dibLimit = 0;
+    bool refuseMemoryDcs = false;  // tests only
     // The 1 x 1 monochrome stock bitmap of a memory device context, as a view: one black pixel.
     std::uint8_t stockPixels[4] = {0, 0, 0, 0};
 };
@@ -77,6 +78,9 @@ int ReleaseDC(HWND hwnd, HDC dc) {
 }
 
 HDC CreateCompatibleDC(HDC dc) {
+    if (table().refuseMemoryDcs) {
+        return 0;
+    }
     const HDC memory = FromSystem(::CreateCompatibleDC(ToSystem<::HDC>(dc)));
     if (memory != 0) {
         table().dcs[memory] = DeviceContext{};
@@ -248,6 +252,10 @@ std::size_t LiveGdiObjects() {
 
 void SetDibAllocationLimitForTesting(std::size_t bytes) {
     table().dibLimit = bytes;
+}
+
+void RefuseMemoryDcsForTesting(bool refuse) {
+    table().refuseMemoryDcs = refuse;
 }
 
 }  // namespace platform

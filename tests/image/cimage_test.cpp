@@ -171,6 +171,25 @@ TEST(CimageCreate, BitmapThatCannotBeCreatedLeavesDcOnly) {
     EXPECT_EQ(img.Hdc(), 0);
 }
 
+TEST(CimageCreate, WithoutAMemoryContextNothingIsMadeAndNothingLeaks) {
+    Cimage img;
+    ASSERT_TRUE(img.CreateNewImage(8, 8));
+    const std::size_t before = platform::LiveGdiObjects();
+    platform::RefuseMemoryDcsForTesting(true);
+    const bool created = img.CreateNewImage(100, 100);
+    platform::RefuseMemoryDcsForTesting(false);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(img.Hdc(), 0);
+    EXPECT_EQ(img.Handle(), 0) << "no bitmap without a context to hold it";
+    EXPECT_EQ(img.Width(), 0);
+    EXPECT_EQ(img.Height(), 0);
+    EXPECT_EQ(img.Stride(), 300);
+    EXPECT_TRUE(img.Pixels().empty());
+    EXPECT_EQ(platform::LiveGdiObjects(), before - 2) << "the first buffer was given back";
+    std::int32_t r = 5;
+    EXPECT_FALSE(img.Quorblend(r, r));
+}
+
 TEST(CimageOutPut, DefaultsCopyTheWholeBufferToTheOrigin) {
     Cimage img;
     ASSERT_TRUE(img.CreateNewImage(4, 3));
