@@ -7,10 +7,10 @@
 
 #include <cstdio>
 
-#include "forms/error_report.h"
 #include "forms/qt/application.h"
 #include "forms/qt/form_window.h"
 #include "forms/screen.h"
+#include "forms/shared.h"
 #include "picture_loader/picture_loader.h"
 
 namespace forms::qt {
@@ -92,22 +92,17 @@ bool CheckDisplay(int argc, char** argv) {
 
 Application::~Application() = default;
 
-int Run(const std::function<std::unique_ptr<Form>()>& createStartUpForm) {
-    ClearEnding();
-    std::unique_ptr<Form> form;
-    try {
-        form = createStartUpForm();
-    } catch (...) {
-        ReportUncaughtError(std::current_exception());
-        return 1;
-    }
+namespace shared {
 
+int RunMessageLoop(std::unique_ptr<Form> form) {
     // Closing the window ends the message loop; the window is destroyed after it.
     form->Implementation().window->closed = [] { QCoreApplication::quit(); };
     form->Show();
     const int exitCode = QCoreApplication::exec();
     form.reset();
-    return Ending() ? 1 : exitCode;
+    return exitCode;
 }
+
+}  // namespace shared
 
 }  // namespace forms

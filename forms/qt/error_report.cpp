@@ -1,63 +1,23 @@
-#include "forms/error_report.h"
-
+// The report of an uncaught error on Qt: the platform's side of forms/error_report.cpp.
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 
 #include "forms/qt/strings.h"
+#include "forms/shared.h"
 
-namespace forms {
-namespace {
+namespace forms::shared {
 
-struct Report {
-    ErrorBox box;
-    bool ending = false;
-};
-
-Report& TheReport() {
-    static Report r;
-    return r;
+String ErrorReportTitle() {
+    return qt::FromQString(QGuiApplication::applicationDisplayName());
 }
 
-QString Reason(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("未知错误");
-    }
-}
-
-void ShowMessageBox(const String& title, const String& text) {
+void ShowErrorReportBox(const String& title, const String& text) {
     QMessageBox::critical(nullptr, qt::ToQString(title), qt::ToQString(text));
 }
 
-}  // namespace
-
-void SetErrorBox(ErrorBox box) {
-    TheReport().box = std::move(box);
+void QuitMessageLoop(int exitCode) {
+    QCoreApplication::exit(exitCode);
 }
 
-void ReportUncaughtError(std::exception_ptr error) {
-    Report& r = TheReport();
-    if (r.ending) {
-        return;
-    }
-    r.ending = true;
-    const QString title = QGuiApplication::applicationDisplayName();
-    const QString text =
-        QStringLiteral("运行时错误：\n\n%1\n\n程序将结束。").arg(Reason(std::move(error)));
-    (r.box ? r.box : ShowMessageBox)(qt::FromQString(title), qt::FromQString(text));
-    QCoreApplication::exit(1);
-}
-
-bool Ending() {
-    return TheReport().ending;
-}
-
-void ClearEnding() {
-    TheReport().ending = false;
-}
-
-}  // namespace forms
+}  // namespace forms::shared

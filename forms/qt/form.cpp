@@ -5,13 +5,11 @@
 #include <QIcon>
 #include <QScreen>
 
-#include <algorithm>
-#include <vector>
-
 #include "forms/load_picture.h"
 #include "forms/qt/strings.h"
 #include "forms/qt/widgets.h"
 #include "forms/screen.h"
+#include "forms/shared.h"
 #include "platform_qt/window_handles.h"
 
 namespace forms::qt {
@@ -28,22 +26,8 @@ QRect PixelGeometry(const ControlDesign& d) {
 
 PictureBox* CreatePictureBox(const ControlDesign& d, QWidget* parent) {
     auto* box = new PictureBox(parent);
-    box->SetBorderStyle(d.borderStyle);
-    box->SetScaleMode(d.scaleMode);
     box->resize(PixelGeometry(d).size());
-    // Left and Top in the container's scale: twips on the window, or the parent box's own.
-    auto* container = qobject_cast<PictureBox*>(parent);
-    if (container != nullptr && container->ScaleMode() == kPixels) {
-        box->Move(static_cast<float>(d.left / Screen::TwipsPerPixelX()),
-                  static_cast<float>(d.top / Screen::TwipsPerPixelY()));
-    } else {
-        box->Move(static_cast<float>(d.left), static_cast<float>(d.top));
-    }
-    box->SetAutoSize(d.autoSize);
-    if (*d.picture != '\0') {
-        box->SetPicture(LoadPicture(FromUtf8(d.picture)));
-    }
-    box->SetAutoRedraw(d.autoRedraw);
+    shared::ApplyPictureBoxDesign(*box, d, qobject_cast<PictureBox*>(parent));
     return box;
 }
 
@@ -100,9 +84,7 @@ Form::Impl::~Impl() {
 void Form::Impl::CreateControls(std::span<const ControlDesign> designs) {
     for (const ControlDesign& d : designs) {
         const std::string name = d.name;
-        if (name.empty() || controls.contains(name)) {
-            throw platform::Error(std::string("窗体设计中的控件名“") + d.name + "”为空或重复");
-        }
+        shared::CheckControlName(d, controls.contains(name));
         ControlBase* control = CreateControl(d);
         qt::WidgetOf(control)->setObjectName(qt::Text(d.name));
         controls[name] = control;
@@ -116,8 +98,7 @@ ControlBase* Form::Impl::CreateControl(const ControlDesign& d) {
         parent = it == controls.end() ? nullptr
                                       : qt::WidgetOf(dynamic_cast<forms::PictureBox*>(it->second));
         if (parent == nullptr) {
-            throw platform::Error(std::string("控件“") + d.name + "”的容器“" + d.parent +
-                                  "”不在它之前，或不是图片框");
+            shared::ThrowNotAContainer(d);
         }
     }
     switch (d.kind) {
@@ -145,19 +126,12 @@ ControlBase* Form::Impl::CreateControl(const ControlDesign& d) {
         case ControlKind::PictureBox:
             return qt::CreatePictureBox(d, parent);
     }
-    throw platform::Error(std::string("控件“") + d.name + "”的种类未知");
+    shared::ThrowUnknownKind(d);
 }
 
 void Form::Impl::SetTabOrder(std::span<const ControlDesign> designs) {
-    std::vector<const ControlDesign*> order;
-    for (const ControlDesign& d : designs) {
-        order.push_back(&d);
-    }
-    std::stable_sort(
-        order.begin(), order.end(),
-        [](const ControlDesign* a, const ControlDesign* b) { return a->tabIndex < b->tabIndex; });
     QWidget* previous = nullptr;
-    for (const ControlDesign* d : order) {
+    for (const ControlDesign* d : shared::TabOrder(designs)) {
         QWidget* control = qt::WidgetOf(controls.at(d->name));
         if (!(control->focusPolicy() & Qt::TabFocus)) {
             continue;  // labels take no focus

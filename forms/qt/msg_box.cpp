@@ -1,33 +1,15 @@
-#include "forms/msg_box.h"
-
+// MsgBox's message box on Qt: the platform's side of forms/msg_box.cpp.
 #include <QMessageBox>
-
-#include <utility>
 
 #include "forms/qt/strings.h"
 #include "forms/qt/widgets.h"
+#include "forms/shared.h"
 
-namespace forms {
-namespace {
+namespace forms::shared {
 
-MessageBoxFunction& TheMessageBox() {
-    static MessageBoxFunction box;
-    return box;
-}
-
-}  // namespace
-
-void MsgBox(const Form* Owner, const String& Prompt, const String& Title) {
-    if (TheMessageBox()) {
-        TheMessageBox()(Owner, Prompt, Title);
-        return;
-    }
+void ShowMessageBox(const Form* Owner, const String& Prompt, const String& Title) {
     QMessageBox::warning(Owner != nullptr ? qt::WidgetOf(*Owner) : nullptr, qt::ToQString(Title),
                          qt::ToQString(Prompt));
 }
 
-MessageBoxFunction SetMessageBox(MessageBoxFunction box) {
-    return std::exchange(TheMessageBox(), std::move(box));
-}
-
-}  // namespace forms
+}  // namespace forms::shared

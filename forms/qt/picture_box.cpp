@@ -6,11 +6,9 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
-#include <string>
 
 #include "forms/qt/container.h"
-#include "forms/screen.h"
+#include "forms/shared.h"
 #include "picture_loader/picture_loader.h"
 #include "platform/error.h"
 
@@ -67,12 +65,6 @@ std::int16_t ShiftBits(Qt::KeyboardModifiers modifiers) {
     return bits;
 }
 
-// The nearest whole pixel, halves upwards.
-int ToPixel(float value, float unitsPerPixel) {
-    const double pixel = std::floor(static_cast<double>(value) / unitsPerPixel + 0.5);
-    return static_cast<int>(std::clamp(pixel, -1e9, 1e9));
-}
-
 }  // namespace
 
 PictureBox::PictureBox(QWidget* parent)
@@ -121,9 +113,7 @@ void PictureBox::FitPicture() {
 }
 
 void PictureBox::SetBorderStyle(int BorderStyle) {
-    if (BorderStyle != kBorderNone && BorderStyle != kBorderFixedSingle) {
-        throw platform::Error("图片框不支持边框样式 " + std::to_string(BorderStyle));
-    }
+    shared::CheckBorderStyle(BorderStyle);
     borderStyle_ = BorderStyle;
     SetAutoSize(autoSize_);
     LayOut();
@@ -131,9 +121,7 @@ void PictureBox::SetBorderStyle(int BorderStyle) {
 }
 
 void PictureBox::SetScaleMode(int ScaleMode) {
-    if (ScaleMode != kTwips && ScaleMode != kPixels) {
-        throw platform::Error("图片框不支持坐标单位 ScaleMode " + std::to_string(ScaleMode));
-    }
+    shared::CheckScaleMode(ScaleMode);
     scaleMode_ = ScaleMode;
 }
 
@@ -165,7 +153,8 @@ void PictureBox::SetTop(float Top) {
 void PictureBox::Move(float Left, float Top) {
     left_ = Left;
     top_ = Top;
-    move(ToPixel(left_, ContainerUnitsPerPixelX()), ToPixel(top_, ContainerUnitsPerPixelY()));
+    move(shared::ToPixel(left_, shared::ContainerUnitsPerPixelX(container_)),
+         shared::ToPixel(top_, shared::ContainerUnitsPerPixelY(container_)));
 }
 
 float PictureBox::ScaleWidth() const {
@@ -211,19 +200,11 @@ QSize PictureBox::InnerSize() const {
 }
 
 float PictureBox::UnitsPerPixelX() const {
-    return scaleMode_ == kPixels ? 1.0f : Screen::TwipsPerPixelX();
+    return shared::UnitsPerPixelX(scaleMode_);
 }
 
 float PictureBox::UnitsPerPixelY() const {
-    return scaleMode_ == kPixels ? 1.0f : Screen::TwipsPerPixelY();
-}
-
-float PictureBox::ContainerUnitsPerPixelX() const {
-    return container_ != nullptr ? container_->UnitsPerPixelX() : Screen::TwipsPerPixelX();
-}
-
-float PictureBox::ContainerUnitsPerPixelY() const {
-    return container_ != nullptr ? container_->UnitsPerPixelY() : Screen::TwipsPerPixelY();
+    return shared::UnitsPerPixelY(scaleMode_);
 }
 
 QRgb PictureBox::Background() const {

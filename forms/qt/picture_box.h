@@ -66,8 +66,6 @@ class PictureBox : public QWidget, public forms::PictureBox {
     QSize InnerSize() const;
     float UnitsPerPixelX() const;
     float UnitsPerPixelY() const;
-    float ContainerUnitsPerPixelX() const;
-    float ContainerUnitsPerPixelY() const;
     QRgb Background() const;
     void LayOut();
     void FitPicture();

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "forms/error_report.h"
 #include "forms/screen.h"
+#include "forms/shared.h"
 #include "forms/win32/form_impl.h"
 #include "platform/gdi.h"
 #include "platform/win32/ole_picture.h"
@@ -69,16 +69,9 @@ bool CheckDisplay(int /*argc*/, char** /*argv*/) {
     return true;
 }
 
-int Run(const std::function<std::unique_ptr<Form>()>& createStartUpForm) {
-    ClearEnding();
-    std::unique_ptr<Form> form;
-    try {
-        form = createStartUpForm();
-    } catch (...) {
-        ReportUncaughtError(std::current_exception());
-        return 1;
-    }
+namespace shared {
 
+int RunMessageLoop(std::unique_ptr<Form> form) {
     // Closing the window ends the message loop; the form object goes after it.
     form->Implementation().closed = [] { ::PostQuitMessage(0); };
     form->Show();
@@ -109,7 +102,9 @@ int Run(const std::function<std::unique_ptr<Form>()>& createStartUpForm) {
     const std::string note =
         "Quorblend: " + std::to_string(platform::LiveGdiObjects()) + " GDI objects alive at exit\n";
     ::OutputDebugStringA(note.c_str());
-    return Ending() ? 1 : exitCode;
+    return exitCode;
 }
+
+}  // namespace shared
 
 }  // namespace forms

@@ -5,6 +5,7 @@
 #include "forms/error_report.h"
 #include "forms/load_picture.h"
 #include "forms/screen.h"
+#include "forms/shared.h"
 #include "forms/win32/controls.h"
 #include "forms/win32/form_impl.h"
 #include "forms/win32/picture_box.h"
@@ -29,20 +30,7 @@ RECT PixelBounds(const ControlDesign& d) {
 ControlBase* CreatePictureBox(const ControlDesign& d, HWND parent, win32::PictureBox* container) {
     RECT bounds = PixelBounds(d);
     auto box = std::make_unique<win32::PictureBox>(parent, container, bounds);
-    box->SetBorderStyle(d.borderStyle);
-    box->SetScaleMode(d.scaleMode);
-    // Left and Top in the container's scale: twips on the window, or the parent box's own.
-    if (container != nullptr && container->ScaleMode() == kPixels) {
-        box->Move(static_cast<float>(d.left / Screen::TwipsPerPixelX()),
-                  static_cast<float>(d.top / Screen::TwipsPerPixelY()));
-    } else {
-        box->Move(static_cast<float>(d.left), static_cast<float>(d.top));
-    }
-    box->SetAutoSize(d.autoSize);
-    if (*d.picture != '\0') {
-        box->SetPicture(LoadPicture(FromUtf8(d.picture)));
-    }
-    box->SetAutoRedraw(d.autoRedraw);
+    shared::ApplyPictureBoxDesign(*box, d, container);
     return box.release();
 }
 
@@ -100,9 +88,7 @@ Form::Impl::~Impl() {
 void Form::Impl::CreateControls(std::span<const ControlDesign> designs) {
     for (const ControlDesign& d : designs) {
         const std::string name = d.name;
-        if (name.empty() || controls.contains(name)) {
-            throw platform::Error(std::string("窗体设计中的控件名“") + d.name + "”为空或重复");
-        }
+        shared::CheckControlName(d, controls.contains(name));
         controls[name].reset(CreateControl(d));
     }
 }
@@ -115,8 +101,7 @@ ControlBase* Form::Impl::CreateControl(const ControlDesign& d) {
         container =
             it == controls.end() ? nullptr : dynamic_cast<win32::PictureBox*>(it->second.get());
         if (container == nullptr) {
-            throw platform::Error(std::string("控件“") + d.name + "”的容器“" + d.parent +
-                                  "”不在它之前，或不是图片框");
+            shared::ThrowNotAContainer(d);
         }
         parent = container->Window();
     }
@@ -142,21 +127,14 @@ ControlBase* Form::Impl::CreateControl(const ControlDesign& d) {
         case ControlKind::PictureBox:
             return CreatePictureBox(d, parent, container);
     }
-    throw platform::Error(std::string("控件“") + d.name + "”的种类未知");
+    shared::ThrowUnknownKind(d);
 }
 
 // The dialog manager's Tab key follows the z-order of sibling windows: each control goes after
 // the one before it in the order of the tab indexes.
 void Form::Impl::SetTabOrder(std::span<const ControlDesign> designs) {
-    std::vector<const ControlDesign*> order;
-    for (const ControlDesign& d : designs) {
-        order.push_back(&d);
-    }
-    std::stable_sort(
-        order.begin(), order.end(),
-        [](const ControlDesign* a, const ControlDesign* b) { return a->tabIndex < b->tabIndex; });
     std::map<HWND, HWND> previousIn;  // by parent window
-    for (const ControlDesign* d : order) {
+    for (const ControlDesign* d : shared::TabOrder(designs)) {
         auto* control = dynamic_cast<win32::Win32Control*>(controls.at(d->name).get());
         const HWND window = control->Window();
         const HWND parent = ::GetParent(window);

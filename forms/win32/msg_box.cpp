@@ -1,32 +1,14 @@
-#include "forms/msg_box.h"
-
-#include <utility>
-
+// MsgBox's message box on Win32: the platform's side of forms/msg_box.cpp.
 #include "forms/form.h"
+#include "forms/shared.h"
 #include "forms/win32/form_impl.h"
 
-namespace forms {
-namespace {
+namespace forms::shared {
 
-MessageBoxFunction& TheMessageBox() {
-    static MessageBoxFunction box;
-    return box;
-}
-
-}  // namespace
-
-void MsgBox(const Form* Owner, const String& Prompt, const String& Title) {
-    if (TheMessageBox()) {
-        TheMessageBox()(Owner, Prompt, Title);
-        return;
-    }
+void ShowMessageBox(const Form* Owner, const String& Prompt, const String& Title) {
     const HWND owner = Owner != nullptr ? Owner->Implementation().hwnd : nullptr;
     ::MessageBoxW(owner, win32::Wide(Prompt).c_str(), win32::Wide(Title).c_str(),
                   MB_OK | MB_ICONWARNING | (owner == nullptr ? MB_TASKMODAL : 0));
 }
 
-MessageBoxFunction SetMessageBox(MessageBoxFunction box) {
-    return std::exchange(TheMessageBox(), std::move(box));
-}
-
-}  // namespace forms
+}  // namespace forms::shared

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "forms/screen.h"
+#include "forms/shared.h"
 #include "platform/error.h"
 
 // The system's headers, after the project's (platform/win32/win32_api.h).
@@ -15,12 +16,6 @@ namespace forms::win32 {
 namespace {
 
 using platform::win32::FromSystem;
-
-// The nearest whole pixel, halves upwards.
-int ToPixel(float value, float unitsPerPixel) {
-    const double pixel = std::floor(static_cast<double>(value) / unitsPerPixel + 0.5);
-    return static_cast<int>(std::clamp(pixel, -1e9, 1e9));
-}
 
 std::uint32_t Background() {
     const COLORREF c = ::GetSysColor(COLOR_BTNFACE);  // 0x00BBGGRR
@@ -103,9 +98,7 @@ void PictureBox::SetAutoSize(bool AutoSize) {
 }
 
 void PictureBox::SetBorderStyle(int BorderStyle) {
-    if (BorderStyle != kBorderNone && BorderStyle != kBorderFixedSingle) {
-        throw platform::Error("图片框不支持边框样式 " + std::to_string(BorderStyle));
-    }
+    shared::CheckBorderStyle(BorderStyle);
     borderStyle_ = BorderStyle;
     ::SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, static_cast<LONG_PTR>(ExStyleFor(borderStyle_)));
     ::SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
@@ -116,9 +109,7 @@ void PictureBox::SetBorderStyle(int BorderStyle) {
 }
 
 void PictureBox::SetScaleMode(int ScaleMode) {
-    if (ScaleMode != kTwips && ScaleMode != kPixels) {
-        throw platform::Error("图片框不支持坐标单位 ScaleMode " + std::to_string(ScaleMode));
-    }
+    shared::CheckScaleMode(ScaleMode);
     scaleMode_ = ScaleMode;
 }
 
@@ -139,11 +130,9 @@ void PictureBox::Refresh() {
 void PictureBox::Move(float Left, float Top) {
     left_ = Left;
     top_ = Top;
-    const float unitsX =
-        container_ != nullptr ? container_->UnitsPerPixelX() : Screen::TwipsPerPixelX();
-    const float unitsY =
-        container_ != nullptr ? container_->UnitsPerPixelY() : Screen::TwipsPerPixelY();
-    ::SetWindowPos(hwnd_, nullptr, ToPixel(left_, unitsX), ToPixel(top_, unitsY), 0, 0,
+    ::SetWindowPos(hwnd_, nullptr,
+                   shared::ToPixel(left_, shared::ContainerUnitsPerPixelX(container_)),
+                   shared::ToPixel(top_, shared::ContainerUnitsPerPixelY(container_)), 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -156,11 +145,11 @@ float PictureBox::ScaleHeight() const {
 }
 
 float PictureBox::UnitsPerPixelX() const {
-    return scaleMode_ == kPixels ? 1.0f : Screen::TwipsPerPixelX();
+    return shared::UnitsPerPixelX(scaleMode_);
 }
 
 float PictureBox::UnitsPerPixelY() const {
-    return scaleMode_ == kPixels ? 1.0f : Screen::TwipsPerPixelY();
+    return shared::UnitsPerPixelY(scaleMode_);
 }
 
 SIZE PictureBox::InnerSize() const {

@@ -1,0 +1,69 @@
+// For the platforms' implementations of the forms run time, not for the program: the part of
+// the run time that is the same on every platform is written once, in plain C++ over the
+// interfaces of this folder (error_report.cpp, msg_box.cpp, screen.cpp, application.cpp,
+// shared.cpp), and compiled into the implementation of the platform being built. What only the
+// platform can do, that part asks of it through the functions below, which each platform
+// defines.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "forms/design.h"
+#include "forms/form.h"
+#include "forms/picture_box.h"
+#include "forms/texts.h"
+
+namespace forms::shared {
+
+// ---- What each platform defines.
+
+// The title of the report of an uncaught error: the program's name.
+String ErrorReportTitle();
+// The system's message box for that report: an error sign and an OK button, modal to the
+// whole program.
+void ShowErrorReportBox(const String& title, const String& text);
+// Ends the message loop with `exitCode` once the current event is done.
+void QuitMessageLoop(int exitCode);
+
+// MsgBox's real message box: a warning sign and an OK button, modal to `owner` (null: to the
+// whole program).
+void ShowMessageBox(const Form* owner, const String& prompt, const String& title);
+
+// Shows `form` (Form::Show) and runs the message loop until its window is closed, then
+// destroys the form. Returns the loop's exit code.
+int RunMessageLoop(std::unique_ptr<Form> form);
+
+// ---- What both platforms use.
+
+// A stored design's checks, each throwing platform::Error with the message the user sees: a
+// control's name must be given and not be taken already; a `parent` must name a picture box
+// that comes before the control; the kind must be known.
+void CheckControlName(const ControlDesign& design, bool taken);
+[[noreturn]] void ThrowNotAContainer(const ControlDesign& design);
+[[noreturn]] void ThrowUnknownKind(const ControlDesign& design);
+
+// The controls of a design in their keyboard focus order: by tab index, equal ones in the
+// order of the table.
+std::vector<const ControlDesign*> TabOrder(std::span<const ControlDesign> designs);
+
+// Gives a new picture box, already of the design's size, the rest of its design: border, scale
+// mode, Left and Top (in the scale of `container`, the picture box it sits in, null on the
+// window), AutoSize, picture and AutoRedraw, in that order.
+void ApplyPictureBoxDesign(PictureBox& box, const ControlDesign& design,
+                           const PictureBox* container);
+
+// A picture box's properties: the values it takes (others throw platform::Error), and its
+// units per screen pixel in a scale mode.
+void CheckBorderStyle(int borderStyle);
+void CheckScaleMode(int scaleMode);
+float UnitsPerPixelX(int scaleMode);
+float UnitsPerPixelY(int scaleMode);
+// A length in the units of `container` (null: the window, in twips) per screen pixel.
+float ContainerUnitsPerPixelX(const PictureBox* container);
+float ContainerUnitsPerPixelY(const PictureBox* container);
+// A position in units as the nearest whole pixel, halves upwards.
+int ToPixel(float value, float unitsPerPixel);
+
+}  // namespace forms::shared
