@@ -205,32 +205,31 @@ void DrawRow(const std::uint8_t* bgra, std::uint8_t* dst, std::ptrdiff_t pixels,
     }
 }
 
-void Copy24To32(const std::uint8_t* src, std::uint8_t* dst, std::ptrdiff_t pixels) {
+// Rows of kSrcBytes-byte pixels into kDstBytes-byte ones with one byte shuffle a block; the
+// last pixels, where a 16-byte load or store of 3-byte pixels would leave the row, by `plain`.
+template <int kSrcBytes, int kDstBytes>
+void CopyRow(const std::uint8_t* src, std::uint8_t* dst, std::ptrdiff_t pixels,
+             const std::uint8_t (&shuffle)[16],
+             void (*plain)(const std::uint8_t*, std::uint8_t*, std::ptrdiff_t)) {
     const D8 d8;
-    const V8 addFourth = hn::Load(d8, kAddFourth);
+    const V8 table = hn::Load(d8, shuffle);
     std::ptrdiff_t i = 0;
     for (; i + kChunkPixels - kBlockPixels + kNarrowReach <= pixels; i += kChunkPixels) {
         for (std::ptrdiff_t k = 0; k < kUnroll; ++k) {
-            const V8 block = hn::LoadU(d8, src + 3 * (i + kBlockPixels * k));
-            hn::StoreU(hn::TableLookupBytesOr0(block, addFourth), d8,
-                       dst + 4 * (i + kBlockPixels * k));
+            const V8 block = hn::LoadU(d8, src + kSrcBytes * (i + kBlockPixels * k));
+            hn::StoreU(hn::TableLookupBytesOr0(block, table), d8,
+                       dst + kDstBytes * (i + kBlockPixels * k));
         }
     }
-    Copy24To32Plain(src + 3 * i, dst + 4 * i, pixels - i);
+    plain(src + kSrcBytes * i, dst + kDstBytes * i, pixels - i);
+}
+
+void Copy24To32(const std::uint8_t* src, std::uint8_t* dst, std::ptrdiff_t pixels) {
+    CopyRow<3, 4>(src, dst, pixels, kAddFourth, Copy24To32Plain);
 }
 
 void Copy32To24(const std::uint8_t* src, std::uint8_t* dst, std::ptrdiff_t pixels) {
-    const D8 d8;
-    const V8 dropFourth = hn::Load(d8, kDropFourth);
-    std::ptrdiff_t i = 0;
-    for (; i + kChunkPixels - kBlockPixels + kNarrowReach <= pixels; i += kChunkPixels) {
-        for (std::ptrdiff_t k = 0; k < kUnroll; ++k) {
-            const V8 block = hn::LoadU(d8, src + 4 * (i + kBlockPixels * k));
-            hn::StoreU(hn::TableLookupBytesOr0(block, dropFourth), d8,
-                       dst + 3 * (i + kBlockPixels * k));
-        }
-    }
-    Copy32To24Plain(src + 4 * i, dst + 3 * i, pixels - i);
+    CopyRow<4, 3>(src, dst, pixels, kDropFourth, Copy32To24Plain);
 }
 
 #endif  // HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE
