@@ -21,7 +21,9 @@
 // serves the whole row and leaves each quotient in a byte of its product, and four steps of
 // quotients are gathered into bytes together. A window cut at an edge divides in two steps,
 // first by its rows, then by its columns with a reciprocal per lane from a table
-// (image/exact_division.h).
+// (image/exact_division.h). Whole windows divide with one multiply-add in single precision
+// instead wherever a multiplier has been proven exact for their pixel count (see
+// FloatMultiplierFor), which on processors with a fused multiply-add is every count.
 //
 // In place: a row's source bytes are still needed as the leaving row radiusY + 1 rows after
 // they are overwritten, so each row is copied into a ring of radiusY + 1 rows just before its
@@ -35,6 +37,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -147,6 +151,11 @@ void BoxBlur24BandSimd(std::uint8_t* pixels, int width, int height, int stride, 
 }
 
 bool CutsIntoBands() {
+    return false;
+}
+
+bool WholeWindowFloatQuotients(std::uint32_t /*pixels*/, const std::uint32_t* /*sums*/,
+                               std::size_t /*count*/, std::uint8_t* /*quotients*/) {
     return false;
 }
 
@@ -299,15 +308,112 @@ HWY_INLINE V32 QuotientProducts(V32 sums, V32 multiplier, V64 oddKeep) {
     return hn::BitCast(d, hn::Or(even, hn::And(odd, oddKeep)));
 }
 
-// The divisions of a row whose vertical windows hold `rows` rows: whole windows at once, cut
+// Whole windows in single precision. For a window of n pixels the sum s is first lowered by
+// FloatOffset(n) = (n - 1) / 2, which the horizontal pass does once for a whole row through the
+// start of its running sums. t = s - (n - 1) / 2 is then exact as a float (|t| < 2^24), and
+// t / n lies within a half of floor(s / n). With a multiplier m close to 1 / n, the multiply-add
+// fl(t * m + 1.5 * 2^23) lands among the floats that are whole numbers, at 1.5 * 2^23 plus t * m
+// rounded to the nearest: the quotient is the low byte of the result's bits.
+//
+// Whether a given m gives floor(s / n) for every sum cannot be read off a formula, but it can be
+// proven cheaply: the result never falls as s grows (each rounding is monotonic), so it is right
+// for all sums 0..255 n once it is right for s = 0 and at both ends of each quotient's run of
+// sums, s = k n - 1 and s = k n for k = 1..255. ProvenExact checks those 511 sums with the very
+// operations the blur uses. With a fused multiply-add one of the 17 floats nearest below and
+// above 1 / n passes for every count up to 201 * 201, most often 1 / n rounded itself; with a
+// separate multiply and add (SSE4 and SSSE3) counts from 22974 on often have none and divide in
+// integers.
+using DF = hn::Rebind<float, D32>;
+using VF = hn::Vec<DF>;
+constexpr float kWholeFloats = 12582912.0f;  // 1.5 * 2^23
+constexpr std::uint32_t kWholeFloatsBits = 0x4B40'0000;
+
+constexpr std::uint32_t FloatOffset(std::uint32_t pixels) {
+    return (pixels - 1) / 2;
+}
+
+// The bits of fl(t * m + 1.5 * 2^23) for window sums already lowered by FloatOffset.
+HWY_INLINE V32 FloatQuotients(V32 loweredSums, VF multiplier) {
+    const D32 d;
+    const DF df;
+    const hn::Rebind<std::int32_t, D32> di;
+    return hn::BitCast(d, hn::MulAdd(hn::ConvertTo(df, hn::BitCast(di, loweredSums)), multiplier,
+                                     hn::Set(df, kWholeFloats)));
+}
+
+// True when FloatQuotients with `multiplier` gives floor(s / pixels) for every sum
+// s = 0..255 pixels.
+bool ProvenExact(std::uint32_t pixels, float multiplier) {
+    const D32 d;
+    const VF m = hn::Set(DF(), multiplier);
+    const V32 offset = hn::Set(d, FloatOffset(pixels));
+    const V32 one = hn::Set(d, 1);
+    auto quotients = [&](V32 sums) {
+        return hn::Sub(FloatQuotients(hn::Sub(sums, offset), m), hn::Set(d, kWholeFloatsBits));
+    };
+    if (!hn::AllTrue(d, hn::Eq(quotients(hn::Zero(d)), hn::Zero(d)))) {
+        return false;
+    }
+    const auto lanes = static_cast<std::uint32_t>(hn::Lanes(d));
+    for (std::uint32_t first = 1; first <= 255; first += lanes) {
+        const V32 k = hn::Min(hn::Iota(d, first), hn::Set(d, 255));
+        const V32 runStart = hn::Mul(k, hn::Set(d, pixels));
+        const auto right = hn::And(hn::Eq(quotients(runStart), k),
+                                   hn::Eq(quotients(hn::Sub(runStart, one)), hn::Sub(k, one)));
+        if (!hn::AllTrue(d, right)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// 0 when none of the 17 floats nearest 1 / pixels is proven exact.
+float FindFloatMultiplier(std::uint32_t pixels) {
+    const auto nearest = std::bit_cast<std::uint32_t>(1.0f / static_cast<float>(pixels));
+    // Positive floats in order have their bits in order: 1 / pixels, then the 8 below it, then
+    // the 8 above.
+    for (int step = 0; step <= 16; ++step) {
+        const float multiplier =
+            std::bit_cast<float>(step <= 8 ? nearest - static_cast<std::uint32_t>(step)
+                                           : nearest + static_cast<std::uint32_t>(step - 8));
+        if (ProvenExact(pixels, multiplier)) {
+            return multiplier;
+        }
+    }
+    return 0.0f;
+}
+
+// The proven multiplier for a whole window of `pixels` pixels, 0 for none. Each count is looked
+// for once in the life of the program, on whichever thread first needs it: the entries are
+// atomic, and two threads that race for one find the same value.
+float FloatMultiplierFor(std::uint32_t pixels) {
+    // The bits of each count's multiplier, kNone where it has none, 0 where not yet looked for.
+    constexpr std::uint32_t kNone = 1;
+    static std::atomic<std::uint32_t> found[kMaxWindowPixels + 1];
+    std::uint32_t bits = found[pixels].load(std::memory_order_relaxed);
+    if (bits == 0) {
+        const float multiplier = FindFloatMultiplier(pixels);
+        bits = multiplier != 0.0f ? std::bit_cast<std::uint32_t>(multiplier) : kNone;
+        found[pixels].store(bits, std::memory_order_relaxed);
+    }
+    return bits != kNone ? std::bit_cast<float>(bits) : 0.0f;
+}
+
+// The divisions of a row whose vertical windows hold `rows` rows: whole windows at once, in
+// single precision where a multiplier is proven for their count and in integers otherwise, cut
 // windows by their rows first.
 struct RowDivisors {
     Reciprocal whole;
-    std::uint32_t byRows;  // RowReciprocal, for more than one row
+    std::uint32_t byRows;   // RowReciprocal, for more than one row
+    float byFloat;          // FloatMultiplierFor the whole window's count, or 0
+    std::uint32_t lowered;  // FloatOffset of that count where byFloat is not 0
 };
 
 RowDivisors DivisorsFor(std::uint32_t rows, std::uint32_t columns) {
-    return {ByteAlignedReciprocalOf(rows * columns), rows > 1 ? RowReciprocal(rows) : 0};
+    const std::uint32_t pixels = rows * columns;
+    const float byFloat = FloatMultiplierFor(pixels);
+    return {ByteAlignedReciprocalOf(pixels), rows > 1 ? RowReciprocal(rows) : 0, byFloat,
+            byFloat != 0.0f ? FloatOffset(pixels) : 0};
 }
 
 // What the horizontal pass needs of one output row.
@@ -329,11 +435,12 @@ constexpr std::ptrdiff_t kPrimingLanes = kPrimingSteps * kStepLanes;
 
 // The window sums of the pixel left of the picture, for both rows: the sum of each channel over
 // the first min(radiusX, width) columns, which the window of pixel -1 reaches, in each lane of
-// that channel, laid out for the carry of the first step. Whole blocks of kPrimingLanes are
+// that channel, less lowered[r] for row r (every window sum of that row is then lowered alike),
+// laid out for the carry of the first step. Whole blocks of kPrimingLanes are
 // summed with vectors, one sum per phase (step k of a block holds channel (4k + j) mod 3 in
 // lane j); the rest lane by lane.
 HWY_INLINE void PrimeCarry(const RowToBlur (&pair)[2], std::ptrdiff_t width, std::ptrdiff_t radiusX,
-                           V32 (&carry)[kPairVectors]) {
+                           const std::uint32_t (&lowered)[2], V32 (&carry)[kPairVectors]) {
     const D32 d;
     const std::ptrdiff_t primed = kChannels * std::min(radiusX, width);
     V32 byPhase[kPhases][kPairVectors];
@@ -366,7 +473,7 @@ HWY_INLINE void PrimeCarry(const RowToBlur (&pair)[2], std::ptrdiff_t width, std
             before[l % kChannels] += pair[r].col[l];
         }
         for (int j = 0; j < kStepLanes; ++j) {
-            initial[kStepLanes * r + j] = before[j % kChannels];
+            initial[kStepLanes * r + j] = before[j % kChannels] - lowered[r];
         }
     }
     LoadPair(d, initial, carry);
@@ -385,8 +492,18 @@ void BlurRowPair(const RowToBlur (&pair)[2], std::ptrdiff_t width, std::ptrdiff_
     const std::uint16_t* const upper = pair[0].col;
     const std::uint16_t* const lower = pair[1].col;
 
+    // Whole windows in single precision when both rows can; their window sums are then all
+    // lowered by their count's FloatOffset, which the cut windows add back.
+    const bool inFloat = pair[0].divisors.byFloat != 0.0f && pair[1].divisors.byFloat != 0.0f;
+    const std::uint32_t lowered[2] = {inFloat ? pair[0].divisors.lowered : 0,
+                                      inFloat ? pair[1].divisors.lowered : 0};
     V32 carry[kPairVectors];
-    PrimeCarry(pair, width, radiusX, carry);
+    PrimeCarry(pair, width, radiusX, lowered, carry);
+    V32 raise[kPairVectors];
+    LoadPair(d, PairLanes(lowered[0], lowered[1]).lanes, raise);
+    VF floatMultiplier[kPairVectors];
+    LoadPair(DF(), PairLanes(pair[0].divisors.byFloat, pair[1].divisors.byFloat).lanes,
+             floatMultiplier);
 
     const Reciprocal& wholeUpper = pair[0].divisors.whole;
     const Reciprocal& wholeLower = pair[1].divisors.whole;
@@ -424,7 +541,13 @@ void BlurRowPair(const RowToBlur (&pair)[2], std::ptrdiff_t width, std::ptrdiff_
         return hn::TableLookupBytesOr0(hn::BitCast(dBytes, products),
                                        hn::LoadU(dBytes, quotientBytes[v] + 16 * p));
     };
-    auto cutBytes = [&](auto p, V32 sums, int v, std::ptrdiff_t at) QUORBLEND_ALWAYS_INLINE {
+    auto floatBytes = [&](auto p, V32 sums, int v, std::ptrdiff_t) QUORBLEND_ALWAYS_INLINE {
+        return hn::TableLookupBytesOr0(
+            hn::BitCast(dBytes, FloatQuotients(sums, floatMultiplier[p])),
+            hn::LoadU(dBytes, blur_tables::kLowBytes[v].data()));
+    };
+    auto cutBytes = [&](auto p, V32 loweredSums, int v, std::ptrdiff_t at) QUORBLEND_ALWAYS_INLINE {
+        const V32 sums = hn::Add(loweredSums, raise[p]);
         const V32 fromLeft = LoadFourForBoth(blur_tables::kFromLeft.data() +
                                              std::min(at + reach + 3, blur_tables::kFromLeftZeros));
         const V32 fromRight = LoadFourForBoth(blur_tables::kFromRight.data() +
@@ -492,8 +615,13 @@ void BlurRowPair(const RowToBlur (&pair)[2], std::ptrdiff_t width, std::ptrdiff_
     // windows cut at the right; the steps between them hold whole windows only.
     std::ptrdiff_t at = 0;
     steps(at, std::min((reach + 3) & ~std::ptrdiff_t{3}, lanes), cutBytes);
-    steps(at, at + (std::max<std::ptrdiff_t>(lanes - reach - at, 0) & ~std::ptrdiff_t{3}),
-          wholeBytes);
+    const std::ptrdiff_t wholeEnd =
+        at + (std::max<std::ptrdiff_t>(lanes - reach - at, 0) & ~std::ptrdiff_t{3});
+    if (inFloat) {
+        steps(at, wholeEnd, floatBytes);
+    } else {
+        steps(at, wholeEnd, wholeBytes);
+    }
     steps(at, lanes, cutBytes);
 }
 
@@ -592,6 +720,28 @@ bool CutsIntoBands() {
     return true;
 }
 
+bool WholeWindowFloatQuotients(std::uint32_t pixels, const std::uint32_t* sums, std::size_t count,
+                               std::uint8_t* quotients) {
+    const float byFloat = FloatMultiplierFor(pixels);
+    if (byFloat == 0.0f) {
+        return false;
+    }
+    const D32 d;
+    const VF multiplier = hn::Set(DF(), byFloat);
+    const V32 lowered = hn::Set(d, FloatOffset(pixels));
+    alignas(32) std::uint32_t in[kLanes] = {};
+    alignas(32) std::uint32_t out[kLanes];
+    for (std::size_t i = 0; i < count; i += kLanes) {
+        const std::size_t here = std::min(kLanes, count - i);
+        std::memcpy(in, sums + i, here * sizeof(std::uint32_t));
+        hn::Store(FloatQuotients(hn::Sub(hn::Load(d, in), lowered), multiplier), d, out);
+        for (std::size_t j = 0; j < here; ++j) {
+            quotients[i + j] = static_cast<std::uint8_t>(out[j]);  // the low byte
+        }
+    }
+    return true;
+}
+
 #endif  // HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE
 
 // The form that blurs: targets with vectors of unknown length run the scalar form.
@@ -607,6 +757,7 @@ namespace image {
 
 HWY_EXPORT(BoxBlur24BandSimd);
 HWY_EXPORT(CutsIntoBands);
+HWY_EXPORT(WholeWindowFloatQuotients);
 HWY_EXPORT(ChosenTarget);
 
 void BoxBlur24(std::uint8_t* pixels, int width, int height, int stride, int radiusX, int radiusY) {
@@ -620,6 +771,11 @@ void BoxBlur24Band(std::uint8_t* pixels, int width, int height, int stride, int 
 
 bool BoxBlur24CutsIntoBands() {
     return HWY_DYNAMIC_DISPATCH(CutsIntoBands)();
+}
+
+bool BoxBlur24WholeWindowFloatQuotients(std::uint32_t pixels, const std::uint32_t* sums,
+                                        std::size_t count, std::uint8_t* quotients) {
+    return HWY_DYNAMIC_DISPATCH(WholeWindowFloatQuotients)(pixels, sums, count, quotients);
 }
 
 std::int64_t BoxBlur24Target() {

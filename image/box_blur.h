@@ -7,6 +7,7 @@
 // must be 1..100 and width and height at least 1, which keeps every sum within 32 bits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace image {
@@ -45,6 +46,13 @@ bool BoxBlur24CutsIntoBands();
 // reference the fast form is measured against.
 void BoxBlur24Scalar(const std::uint8_t* src, std::uint8_t* dst, int width, int height, int stride,
                      int radiusX, int radiusY);
+
+// For tests: floor(s / pixels) for each sum s of `sums`, written to `quotients`, as the fast
+// form divides its whole windows of `pixels` pixels (2..201 * 201, sums up to 255 * pixels)
+// in single precision on this processor; false, with nothing written, where it divides that
+// count in integers instead.
+bool BoxBlur24WholeWindowFloatQuotients(std::uint32_t pixels, const std::uint32_t* sums,
+                                        std::size_t count, std::uint8_t* quotients);
 
 // The Highway target (HWY_AVX2, HWY_SSE4, ...) that BoxBlur24 runs on now, for tests that run
 // it on each target in turn.
