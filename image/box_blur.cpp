@@ -341,16 +341,21 @@ HWY_INLINE V32 FloatQuotients(V32 loweredSums, VF multiplier) {
                                      hn::Set(df, kWholeFloats)));
 }
 
+// What FloatQuotients makes of whole sums of windows of `pixels` pixels with `multiplier`, as
+// whole numbers: floor(s / pixels) where the multiplier is right for that sum.
+HWY_INLINE V32 FloatQuotientsOf(V32 sums, std::uint32_t pixels, float multiplier) {
+    const D32 d;
+    return hn::Sub(
+        FloatQuotients(hn::Sub(sums, hn::Set(d, FloatOffset(pixels))), hn::Set(DF(), multiplier)),
+        hn::Set(d, kWholeFloatsBits));
+}
+
 // True when FloatQuotients with `multiplier` gives floor(s / pixels) for every sum
 // s = 0..255 pixels.
 bool ProvenExact(std::uint32_t pixels, float multiplier) {
     const D32 d;
-    const VF m = hn::Set(DF(), multiplier);
-    const V32 offset = hn::Set(d, FloatOffset(pixels));
     const V32 one = hn::Set(d, 1);
-    auto quotients = [&](V32 sums) {
-        return hn::Sub(FloatQuotients(hn::Sub(sums, offset), m), hn::Set(d, kWholeFloatsBits));
-    };
+    auto quotients = [&](V32 sums) { return FloatQuotientsOf(sums, pixels, multiplier); };
     if (!hn::AllTrue(d, hn::Eq(quotients(hn::Zero(d)), hn::Zero(d)))) {
         return false;
     }
@@ -406,14 +411,13 @@ struct RowDivisors {
     Reciprocal whole;
     std::uint32_t byRows;   // RowReciprocal, for more than one row
     float byFloat;          // FloatMultiplierFor the whole window's count, or 0
-    std::uint32_t lowered;  // FloatOffset of that count where byFloat is not 0
+    std::uint32_t lowered;  // FloatOffset of that count, for the division by byFloat
 };
 
 RowDivisors DivisorsFor(std::uint32_t rows, std::uint32_t columns) {
     const std::uint32_t pixels = rows * columns;
-    const float byFloat = FloatMultiplierFor(pixels);
-    return {ByteAlignedReciprocalOf(pixels), rows > 1 ? RowReciprocal(rows) : 0, byFloat,
-            byFloat != 0.0f ? FloatOffset(pixels) : 0};
+    return {ByteAlignedReciprocalOf(pixels), rows > 1 ? RowReciprocal(rows) : 0,
+            FloatMultiplierFor(pixels), FloatOffset(pixels)};
 }
 
 // What the horizontal pass needs of one output row.
@@ -501,24 +505,6 @@ void BlurRowPair(const RowToBlur (&pair)[2], std::ptrdiff_t width, std::ptrdiff_
     PrimeCarry(pair, width, radiusX, lowered, carry);
     V32 raise[kPairVectors];
     LoadPair(d, PairLanes(lowered[0], lowered[1]).lanes, raise);
-    VF floatMultiplier[kPairVectors];
-    LoadPair(DF(), PairLanes(pair[0].divisors.byFloat, pair[1].divisors.byFloat).lanes,
-             floatMultiplier);
-
-    const Reciprocal& wholeUpper = pair[0].divisors.whole;
-    const Reciprocal& wholeLower = pair[1].divisors.whole;
-    V32 wholeMultiplier[kPairVectors];
-    LoadPair(d, PairLanes(wholeUpper.multiplier, wholeLower.multiplier).lanes, wholeMultiplier);
-    auto keep = [](const Reciprocal& r) { return ~std::uint64_t{0} << (r.shift + 8); };
-    V64 oddKeep[kPairVectors];
-    LoadPair(d64, PairLanes(keep(wholeUpper), keep(wholeLower)).lanes, oddKeep);
-    alignas(32) std::uint8_t quotientBytes[4][32];
-    for (int v = 0; v < 4; ++v) {
-        std::memcpy(quotientBytes[v],
-                    blur_tables::kQuotientBytes[wholeUpper.shift / 8 - 4][v].data(), 16);
-        std::memcpy(quotientBytes[v] + 16,
-                    blur_tables::kQuotientBytes[wholeLower.shift / 8 - 4][v].data(), 16);
-    }
 
     V32 byRows[kPairVectors];
     LoadPair(d, PairLanes(pair[0].divisors.byRows, pair[1].divisors.byRows).lanes, byRows);
@@ -536,16 +522,6 @@ void BlurRowPair(const RowToBlur (&pair)[2], std::ptrdiff_t width, std::ptrdiff_
         return sums;
     };
     // The quotient bytes of step v of four at lane `at`, at bytes 4v..4v + 3 of each block.
-    auto wholeBytes = [&](auto p, V32 sums, int v, std::ptrdiff_t) QUORBLEND_ALWAYS_INLINE {
-        const V32 products = QuotientProducts(sums, wholeMultiplier[p], oddKeep[p]);
-        return hn::TableLookupBytesOr0(hn::BitCast(dBytes, products),
-                                       hn::LoadU(dBytes, quotientBytes[v] + 16 * p));
-    };
-    auto floatBytes = [&](auto p, V32 sums, int v, std::ptrdiff_t) QUORBLEND_ALWAYS_INLINE {
-        return hn::TableLookupBytesOr0(
-            hn::BitCast(dBytes, FloatQuotients(sums, floatMultiplier[p])),
-            hn::LoadU(dBytes, blur_tables::kLowBytes[v].data()));
-    };
     auto cutBytes = [&](auto p, V32 loweredSums, int v, std::ptrdiff_t at) QUORBLEND_ALWAYS_INLINE {
         const V32 sums = hn::Add(loweredSums, raise[p]);
         const V32 fromLeft = LoadFourForBoth(blur_tables::kFromLeft.data() +
@@ -618,9 +594,33 @@ void BlurRowPair(const RowToBlur (&pair)[2], std::ptrdiff_t width, std::ptrdiff_
     const std::ptrdiff_t wholeEnd =
         at + (std::max<std::ptrdiff_t>(lanes - reach - at, 0) & ~std::ptrdiff_t{3});
     if (inFloat) {
-        steps(at, wholeEnd, floatBytes);
+        VF multiplier[kPairVectors];
+        LoadPair(DF(), PairLanes(pair[0].divisors.byFloat, pair[1].divisors.byFloat).lanes,
+                 multiplier);
+        steps(at, wholeEnd, [&](auto p, V32 sums, int v, std::ptrdiff_t) QUORBLEND_ALWAYS_INLINE {
+            return hn::TableLookupBytesOr0(hn::BitCast(dBytes, FloatQuotients(sums, multiplier[p])),
+                                           hn::LoadU(dBytes, blur_tables::kLowBytes[v].data()));
+        });
     } else {
-        steps(at, wholeEnd, wholeBytes);
+        const Reciprocal& wholeUpper = pair[0].divisors.whole;
+        const Reciprocal& wholeLower = pair[1].divisors.whole;
+        V32 multiplier[kPairVectors];
+        LoadPair(d, PairLanes(wholeUpper.multiplier, wholeLower.multiplier).lanes, multiplier);
+        auto keep = [](const Reciprocal& r) { return ~std::uint64_t{0} << (r.shift + 8); };
+        V64 oddKeep[kPairVectors];
+        LoadPair(d64, PairLanes(keep(wholeUpper), keep(wholeLower)).lanes, oddKeep);
+        alignas(32) std::uint8_t quotientBytes[4][32];
+        for (int v = 0; v < 4; ++v) {
+            std::memcpy(quotientBytes[v],
+                        blur_tables::kQuotientBytes[wholeUpper.shift / 8 - 4][v].data(), 16);
+            std::memcpy(quotientBytes[v] + 16,
+                        blur_tables::kQuotientBytes[wholeLower.shift / 8 - 4][v].data(), 16);
+        }
+        steps(at, wholeEnd, [&](auto p, V32 sums, int v, std::ptrdiff_t) QUORBLEND_ALWAYS_INLINE {
+            const V32 products = QuotientProducts(sums, multiplier[p], oddKeep[p]);
+            return hn::TableLookupBytesOr0(hn::BitCast(dBytes, products),
+                                           hn::LoadU(dBytes, quotientBytes[v] + 16 * p));
+        });
     }
     steps(at, lanes, cutBytes);
 }
@@ -727,16 +727,14 @@ bool WholeWindowFloatQuotients(std::uint32_t pixels, const std::uint32_t* sums, 
         return false;
     }
     const D32 d;
-    const VF multiplier = hn::Set(DF(), byFloat);
-    const V32 lowered = hn::Set(d, FloatOffset(pixels));
     alignas(32) std::uint32_t in[kLanes] = {};
     alignas(32) std::uint32_t out[kLanes];
     for (std::size_t i = 0; i < count; i += kLanes) {
         const std::size_t here = std::min(kLanes, count - i);
         std::memcpy(in, sums + i, here * sizeof(std::uint32_t));
-        hn::Store(FloatQuotients(hn::Sub(hn::Load(d, in), lowered), multiplier), d, out);
+        hn::Store(FloatQuotientsOf(hn::Load(d, in), pixels, byFloat), d, out);
         for (std::size_t j = 0; j < here; ++j) {
-            quotients[i + j] = static_cast<std::uint8_t>(out[j]);  // the low byte
+            quotients[i + j] = static_cast<std::uint8_t>(out[j]);  // the blur keeps the low byte
         }
     }
     return true;
