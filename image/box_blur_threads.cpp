@@ -155,10 +155,6 @@ int BlurBandsFor(int width, int height, int radiusY, int threads) {
 void BoxBlur24OnThreads(std::uint8_t* pixels, int width, int height, int stride, int radiusX,
                         int radiusY, int threads) {
     const int bands = BlurBandsFor(width, height, radiusY, threads);
-    if (bands == 1) {
-        BoxBlur24(pixels, width, height, stride, radiusX, radiusY);
-        return;
-    }
     BoxBlur24InBands(pixels, width, height, stride, radiusX, radiusY, bands, bands);
 }
 
@@ -188,9 +184,15 @@ void BoxBlur24InBands(std::uint8_t* pixels, int width, int height, int stride, i
         edgeRows += static_cast<std::size_t>(std::min(height, e.last + radiusY) - e.last);
     }
     const auto edges = std::make_unique_for_overwrite<std::uint8_t[]>(edgeRows * rowBytes);
-    for (std::size_t b = 0; b < band.size(); ++b) {
-        band[b].above = edges.get() + aboveAt[b] * rowBytes;
-        band[b].below = edges.get() + belowAt[b] * rowBytes;
+    auto aboveOf = [&](int b) {
+        return edges.get() + aboveAt[static_cast<std::size_t>(b)] * rowBytes;
+    };
+    auto belowOf = [&](int b) {
+        return edges.get() + belowAt[static_cast<std::size_t>(b)] * rowBytes;
+    };
+    for (int b = 0; b < bands; ++b) {
+        band[static_cast<std::size_t>(b)].above = aboveOf(b);
+        band[static_cast<std::size_t>(b)].below = belowOf(b);
     }
 
     // Every copy is taken before any band is overwritten, then the bands are blurred.
@@ -198,11 +200,11 @@ void BoxBlur24InBands(std::uint8_t* pixels, int width, int height, int stride, i
     const int useThreads = ThreadsToUse(threads);
     pool.Run(bands, useThreads, [&](int b) {
         const BandEdges& e = band[static_cast<std::size_t>(b)];
-        std::uint8_t* above = edges.get() + aboveAt[static_cast<std::size_t>(b)] * rowBytes;
+        std::uint8_t* above = aboveOf(b);
         for (int r = std::max(0, e.first - radiusY); r < e.first; ++r, above += rowBytes) {
             std::memcpy(above, row(r), rowBytes);
         }
-        std::uint8_t* below = edges.get() + belowAt[static_cast<std::size_t>(b)] * rowBytes;
+        std::uint8_t* below = belowOf(b);
         for (int r = e.last; r < std::min(height, e.last + radiusY); ++r, below += rowBytes) {
             std::memcpy(below, row(r), rowBytes);
         }
