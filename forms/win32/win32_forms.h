@@ -9,6 +9,7 @@
 #include <string>
 
 #include "forms/control.h"
+#include "forms/error_report.h"
 #include "forms/texts.h"
 
 // The system's headers, after the project's (platform/win32/win32_api.h).
@@ -56,8 +57,6 @@ class Win32Control {
 // was one of them; *result is then the answer.
 bool HandleChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
-void ReportUncaughtErrorFromWindow(std::exception_ptr error);
-
 // Runs `body`, which may raise events, inside a window procedure: an error that escapes it is
 // reported (error_report.h) and never reaches the system's code.
 template <class Body>
@@ -65,7 +64,7 @@ LRESULT Guarded(Body&& body) {
     try {
         return body();
     } catch (...) {
-        ReportUncaughtErrorFromWindow(std::current_exception());
+        ReportUncaughtError(std::current_exception());
         return 0;
     }
 }
