@@ -71,7 +71,6 @@ Form::Impl::Impl(Form& owner, const FormDesign& design) : form(owner) {
         CreateControls(design.controls);
         SetTabOrder(design.controls);
     } catch (...) {
-        closed = nullptr;
         ::DestroyWindow(hwnd);
         throw;
     }
