@@ -193,11 +193,14 @@ void PictureBox::LayOut() {
 void PictureBox::BeginPersistentImage() {
     const SIZE inner = InnerSize();
     image_.Begin(inner.cx, inner.cy, Background());
+    DrawPicture(image_.Hdc());
+}
+
+void PictureBox::DrawPicture(platform::HDC dc) const {
     if (picture_) {
         const SIZE pixels = PicturePixels();
         const platform::IPictureDisp& p = *picture_;
-        p.Render(image_.Hdc(), 0, 0, pixels.cx, pixels.cy, 0, p.Height(), p.Width(), -p.Height(),
-                 nullptr);
+        p.Render(dc, 0, 0, pixels.cx, pixels.cy, 0, p.Height(), p.Width(), -p.Height(), nullptr);
     }
 }
 
@@ -215,11 +218,8 @@ void PictureBox::Paint() {
     if (!image_.IsEmpty()) {
         ::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  platform::win32::ToSystem<HDC>(image_.Hdc()), r.left, r.top, SRCCOPY);
-    } else if (picture_) {
-        const SIZE pixels = PicturePixels();
-        const platform::IPictureDisp& p = *picture_;
-        p.Render(FromSystem(dc), 0, 0, pixels.cx, pixels.cy, 0, p.Height(), p.Width(), -p.Height(),
-                 nullptr);
+    } else {
+        DrawPicture(FromSystem(dc));
     }
 }
 
