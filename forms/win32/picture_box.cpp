@@ -103,7 +103,7 @@ void PictureBox::SetBorderStyle(int BorderStyle) {
     ::SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, static_cast<LONG_PTR>(ExStyleFor(borderStyle_)));
     ::SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    SetAutoSize(autoSize_);
+    FitPicture();
     LayOut();
     ::InvalidateRect(hwnd_, nullptr, TRUE);
 }
