@@ -162,10 +162,9 @@ SIZE PictureBox::PicturePixels() const {
     if (!picture_) {
         return {0, 0};
     }
-    // HIMETRIC -> twips -> pixels, to the nearest pixel.
+    // To the nearest pixel.
     auto pixels = [](std::int32_t himetric, float twipsPerPixel) {
-        return static_cast<LONG>(
-            std::lround(static_cast<double>(himetric) * 1440.0 / 2540.0 / twipsPerPixel));
+        return static_cast<LONG>(std::lround(HimetricToPixels(himetric, twipsPerPixel)));
     };
     return {pixels(picture_->Width(), Screen::TwipsPerPixelX()),
             pixels(picture_->Height(), Screen::TwipsPerPixelY())};

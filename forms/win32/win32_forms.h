@@ -5,6 +5,7 @@
 // It brings in <windows.h> (platform/win32/win32_api.h): include it after the project's headers.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -27,6 +28,12 @@ inline String FromWide(const wchar_t* text, std::size_t length) {
 }
 // The text of a window (its caption).
 String WindowText(HWND hwnd);
+
+// A picture's length in HIMETRIC (2540 to the inch) as screen pixels at `twipsPerPixel`,
+// unrounded: HIMETRIC -> twips -> pixels.
+inline double HimetricToPixels(std::int32_t himetric, float twipsPerPixel) {
+    return static_cast<double>(himetric) * 1440.0 / 2540.0 / twipsPerPixel;
+}
 
 HINSTANCE Instance();
 // The font of every control: the system's default for user-interface texts (a stock object,
