@@ -37,6 +37,21 @@ std::vector<const ControlDesign*> TabOrder(std::span<const ControlDesign> design
     return order;
 }
 
+void ApplyDesign(CommandButton& button, const ControlDesign& d) {
+    button.SetCaption(FromUtf8(d.caption));
+}
+
+void ApplyDesign(Label& label, const ControlDesign& d) {
+    label.SetCaption(FromUtf8(d.caption));
+    label.SetAutoSize(d.autoSize);
+}
+
+void ApplyDesign(HScrollBar& bar, const ControlDesign& d) {
+    bar.SetMin(d.min);
+    bar.SetMax(d.max);
+    bar.SetValue(d.value);
+}
+
 void ApplyPictureBoxDesign(PictureBox& box, const ControlDesign& d, const PictureBox* container) {
     box.SetBorderStyle(d.borderStyle);
     box.SetScaleMode(d.scaleMode);

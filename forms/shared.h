@@ -10,8 +10,11 @@
 #include <span>
 #include <vector>
 
+#include "forms/command_button.h"
 #include "forms/design.h"
 #include "forms/form.h"
+#include "forms/hscrollbar.h"
+#include "forms/label.h"
 #include "forms/picture_box.h"
 #include "forms/texts.h"
 
@@ -47,6 +50,12 @@ void CheckControlName(const ControlDesign& design, bool taken);
 // The controls of a design in their keyboard focus order: by tab index, equal ones in the
 // order of the table.
 std::vector<const ControlDesign*> TabOrder(std::span<const ControlDesign> designs);
+
+// Give a new command button, label or scroll bar, already at the design's place and size, the
+// rest of its design: the caption; the caption and AutoSize; Min, Max and Value, in that order.
+void ApplyDesign(CommandButton& button, const ControlDesign& design);
+void ApplyDesign(Label& label, const ControlDesign& design);
+void ApplyDesign(HScrollBar& bar, const ControlDesign& design);
 
 // Gives a new picture box, already of the design's size, the rest of its design: border, scale
 // mode, Left and Top (in the scale of `container`, the picture box it sits in, null on the

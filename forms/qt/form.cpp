@@ -24,6 +24,15 @@ QRect PixelGeometry(const ControlDesign& d) {
                  Screen::TwipsToPixelsX(d.width), Screen::TwipsToPixelsY(d.height));
 }
 
+// A command button, label or scroll bar of the design, in `parent`.
+template <class Control>
+Control* CreateControlOf(const ControlDesign& d, QWidget* parent) {
+    auto* control = new Control(parent);
+    control->setGeometry(PixelGeometry(d));
+    shared::ApplyDesign(*control, d);
+    return control;
+}
+
 PictureBox* CreatePictureBox(const ControlDesign& d, QWidget* parent) {
     auto* box = new PictureBox(parent);
     box->resize(PixelGeometry(d).size());
@@ -102,27 +111,12 @@ ControlBase* Form::Impl::CreateControl(const ControlDesign& d) {
         }
     }
     switch (d.kind) {
-        case ControlKind::CommandButton: {
-            auto* button = new qt::CommandButton(parent);
-            button->setGeometry(qt::PixelGeometry(d));
-            button->SetCaption(FromUtf8(d.caption));
-            return button;
-        }
-        case ControlKind::Label: {
-            auto* label = new qt::Label(parent);
-            label->setGeometry(qt::PixelGeometry(d));
-            label->SetCaption(FromUtf8(d.caption));
-            label->SetAutoSize(d.autoSize);
-            return label;
-        }
-        case ControlKind::HScrollBar: {
-            auto* bar = new qt::HScrollBar(parent);
-            bar->setGeometry(qt::PixelGeometry(d));
-            bar->SetMin(d.min);
-            bar->SetMax(d.max);
-            bar->SetValue(d.value);
-            return bar;
-        }
+        case ControlKind::CommandButton:
+            return qt::CreateControlOf<qt::CommandButton>(d, parent);
+        case ControlKind::Label:
+            return qt::CreateControlOf<qt::Label>(d, parent);
+        case ControlKind::HScrollBar:
+            return qt::CreateControlOf<qt::HScrollBar>(d, parent);
         case ControlKind::PictureBox:
             return qt::CreatePictureBox(d, parent);
     }

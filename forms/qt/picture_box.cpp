@@ -115,7 +115,7 @@ void PictureBox::FitPicture() {
 void PictureBox::SetBorderStyle(int BorderStyle) {
     shared::CheckBorderStyle(BorderStyle);
     borderStyle_ = BorderStyle;
-    SetAutoSize(autoSize_);
+    FitPicture();
     LayOut();
     update();
 }

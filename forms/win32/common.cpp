@@ -1,4 +1,3 @@
-#include "forms/error_report.h"
 #include "forms/win32/form_impl.h"
 #include "forms/win32/picture_box.h"
 #include "forms/win32/win32_forms.h"
@@ -61,10 +60,6 @@ bool HandleChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* res
         default:
             return false;
     }
-}
-
-void ReportUncaughtErrorFromWindow(std::exception_ptr error) {
-    ReportUncaughtError(std::move(error));
 }
 
 namespace {

@@ -108,14 +108,13 @@ void HScrollBar::Assign(int value) {
     const int low = std::min(min_, max_);
     const int high = std::max(min_, max_);
     const auto clamped = static_cast<std::int16_t>(std::clamp(value, low, high));
-    if (clamped == value_) {
-        // The control may have moved its thumb on its own; it shows the value again.
-        ::SetScrollPos(hwnd_, SB_CTL, value_, TRUE);
-        return;
-    }
+    const bool changed = clamped != value_;
     value_ = clamped;
+    // Shown even when Value stays: the control may have moved its thumb on its own.
     ::SetScrollPos(hwnd_, SB_CTL, value_, TRUE);
-    Change.Raise();
+    if (changed) {
+        Change.Raise();
+    }
 }
 
 void HScrollBar::OnHScroll(WORD request, short position) {

@@ -27,6 +27,14 @@ RECT PixelBounds(const ControlDesign& d) {
             top + Screen::TwipsToPixelsY(d.height)};
 }
 
+// A command button, label or scroll bar of the design, in `parent`.
+template <class Control>
+ControlBase* CreateControlOf(const ControlDesign& d, HWND parent) {
+    auto control = std::make_unique<Control>(parent, PixelBounds(d));
+    shared::ApplyDesign(*control, d);
+    return control.release();
+}
+
 ControlBase* CreatePictureBox(const ControlDesign& d, HWND parent, win32::PictureBox* container) {
     RECT bounds = PixelBounds(d);
     auto box = std::make_unique<win32::PictureBox>(parent, container, bounds);
@@ -71,7 +79,6 @@ Form::Impl::Impl(Form& owner, const FormDesign& design) : form(owner) {
         CreateControls(design.controls);
         SetTabOrder(design.controls);
     } catch (...) {
-        closed = nullptr;
         ::DestroyWindow(hwnd);
         throw;
     }
@@ -106,24 +113,12 @@ ControlBase* Form::Impl::CreateControl(const ControlDesign& d) {
         parent = container->Window();
     }
     switch (d.kind) {
-        case ControlKind::CommandButton: {
-            auto button = std::make_unique<win32::CommandButton>(parent, PixelBounds(d));
-            button->SetCaption(FromUtf8(d.caption));
-            return button.release();
-        }
-        case ControlKind::Label: {
-            auto label = std::make_unique<win32::Label>(parent, PixelBounds(d));
-            label->SetCaption(FromUtf8(d.caption));
-            label->SetAutoSize(d.autoSize);
-            return label.release();
-        }
-        case ControlKind::HScrollBar: {
-            auto bar = std::make_unique<win32::HScrollBar>(parent, PixelBounds(d));
-            bar->SetMin(d.min);
-            bar->SetMax(d.max);
-            bar->SetValue(d.value);
-            return bar.release();
-        }
+        case ControlKind::CommandButton:
+            return CreateControlOf<win32::CommandButton>(d, parent);
+        case ControlKind::Label:
+            return CreateControlOf<win32::Label>(d, parent);
+        case ControlKind::HScrollBar:
+            return CreateControlOf<win32::HScrollBar>(d, parent);
         case ControlKind::PictureBox:
             return CreatePictureBox(d, parent, container);
     }

@@ -190,13 +190,12 @@ platform::PicturePtr LoadPicture(const String& FileName) {
     if (picture->Width() <= 0 || picture->Height() <= 0) {
         Refuse(FileName, "图片的宽度或高度为零，没有可显示的像素");
     }
-    const double width =
-        picture->Width() * 1440.0 / 2540.0 / static_cast<double>(platform::TwipsPerPixelX());
-    const double height =
-        picture->Height() * 1440.0 / 2540.0 / static_cast<double>(platform::TwipsPerPixelY());
-    if (TooLarge(static_cast<std::int64_t>(width), static_cast<std::int64_t>(height))) {
-        RefuseTooLarge(FileName, static_cast<std::int64_t>(width),
-                       static_cast<std::int64_t>(height));
+    const auto width = static_cast<std::int64_t>(
+        win32::HimetricToPixels(picture->Width(), platform::TwipsPerPixelX()));
+    const auto height = static_cast<std::int64_t>(
+        win32::HimetricToPixels(picture->Height(), platform::TwipsPerPixelY()));
+    if (TooLarge(width, height)) {
+        RefuseTooLarge(FileName, width, height);
     }
     return picture;
 }

@@ -41,10 +41,10 @@ void PersistentImage::Begin(int width, int height, std::uint32_t background) {
     dc_ = dc;
     bitmap_ = bitmap;
     stock_ = stock;
-    pixels_ = static_cast<std::uint32_t*>(bits);
     width_ = width;
     height_ = height;
-    std::fill(pixels_, pixels_ + static_cast<std::size_t>(width_) * height_, background);
+    auto* const pixels = static_cast<std::uint32_t*>(bits);
+    std::fill(pixels, pixels + static_cast<std::size_t>(width_) * height_, background);
 }
 
 void PersistentImage::Resize(int width, int height, std::uint32_t background) {
@@ -60,7 +60,6 @@ void PersistentImage::Resize(int width, int height, std::uint32_t background) {
     std::swap(dc_, next.dc_);
     std::swap(bitmap_, next.bitmap_);
     std::swap(stock_, next.stock_);
-    std::swap(pixels_, next.pixels_);
     std::swap(width_, next.width_);
     std::swap(height_, next.height_);
 }
@@ -75,7 +74,6 @@ void PersistentImage::Release() {
     dc_ = 0;
     bitmap_ = 0;
     stock_ = 0;
-    pixels_ = nullptr;
     width_ = 0;
     height_ = 0;
 }

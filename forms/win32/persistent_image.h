@@ -33,7 +33,6 @@ class PersistentImage {
     platform::HDC dc_ = 0;
     platform::HBITMAP bitmap_ = 0;
     platform::HGDIOBJ stock_ = 0;
-    std::uint32_t* pixels_ = nullptr;
     int width_ = 0;
     int height_ = 0;
 };

@@ -103,7 +103,7 @@ void PictureBox::SetBorderStyle(int BorderStyle) {
     ::SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, static_cast<LONG_PTR>(ExStyleFor(borderStyle_)));
     ::SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    SetAutoSize(autoSize_);
+    FitPicture();
     LayOut();
     ::InvalidateRect(hwnd_, nullptr, TRUE);
 }
@@ -162,10 +162,9 @@ SIZE PictureBox::PicturePixels() const {
     if (!picture_) {
         return {0, 0};
     }
-    // HIMETRIC -> twips -> pixels, to the nearest pixel.
+    // To the nearest pixel.
     auto pixels = [](std::int32_t himetric, float twipsPerPixel) {
-        return static_cast<LONG>(
-            std::lround(static_cast<double>(himetric) * 1440.0 / 2540.0 / twipsPerPixel));
+        return static_cast<LONG>(std::lround(HimetricToPixels(himetric, twipsPerPixel)));
     };
     return {pixels(picture_->Width(), Screen::TwipsPerPixelX()),
             pixels(picture_->Height(), Screen::TwipsPerPixelY())};
@@ -193,11 +192,14 @@ void PictureBox::LayOut() {
 void PictureBox::BeginPersistentImage() {
     const SIZE inner = InnerSize();
     image_.Begin(inner.cx, inner.cy, Background());
+    DrawPicture(image_.Hdc());
+}
+
+void PictureBox::DrawPicture(platform::HDC dc) const {
     if (picture_) {
         const SIZE pixels = PicturePixels();
         const platform::IPictureDisp& p = *picture_;
-        p.Render(image_.Hdc(), 0, 0, pixels.cx, pixels.cy, 0, p.Height(), p.Width(), -p.Height(),
-                 nullptr);
+        p.Render(dc, 0, 0, pixels.cx, pixels.cy, 0, p.Height(), p.Width(), -p.Height(), nullptr);
     }
 }
 
@@ -215,11 +217,8 @@ void PictureBox::Paint() {
     if (!image_.IsEmpty()) {
         ::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  platform::win32::ToSystem<HDC>(image_.Hdc()), r.left, r.top, SRCCOPY);
-    } else if (picture_) {
-        const SIZE pixels = PicturePixels();
-        const platform::IPictureDisp& p = *picture_;
-        p.Render(FromSystem(dc), 0, 0, pixels.cx, pixels.cy, 0, p.Height(), p.Width(), -p.Height(),
-                 nullptr);
+    } else {
+        DrawPicture(FromSystem(dc));
     }
 }
 

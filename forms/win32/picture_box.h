@@ -51,6 +51,8 @@ class PictureBox final : public forms::PictureBox, public Win32Control {
     void FitPicture();
     void LayOut();
     void BeginPersistentImage();
+    // The picture, when there is one, upright at its own size at the top-left corner of `dc`.
+    void DrawPicture(platform::HDC dc) const;
     void Paint();
     void RaiseMouse(const Event<std::int16_t, std::int16_t, float, float>& event,
                     std::int16_t button, WPARAM keys, LPARAM position);

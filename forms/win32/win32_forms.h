@@ -5,10 +5,12 @@
 // It brings in <windows.h> (platform/win32/win32_api.h): include it after the project's headers.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
 #include "forms/control.h"
+#include "forms/error_report.h"
 #include "forms/texts.h"
 
 // The system's headers, after the project's (platform/win32/win32_api.h).
@@ -26,6 +28,12 @@ inline String FromWide(const wchar_t* text, std::size_t length) {
 }
 // The text of a window (its caption).
 String WindowText(HWND hwnd);
+
+// A picture's length in HIMETRIC (2540 to the inch) as screen pixels at `twipsPerPixel`,
+// unrounded: HIMETRIC -> twips -> pixels.
+inline double HimetricToPixels(std::int32_t himetric, float twipsPerPixel) {
+    return static_cast<double>(himetric) * 1440.0 / 2540.0 / twipsPerPixel;
+}
 
 HINSTANCE Instance();
 // The font of every control: the system's default for user-interface texts (a stock object,
@@ -56,8 +64,6 @@ class Win32Control {
 // was one of them; *result is then the answer.
 bool HandleChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
-void ReportUncaughtErrorFromWindow(std::exception_ptr error);
-
 // Runs `body`, which may raise events, inside a window procedure: an error that escapes it is
 // reported (error_report.h) and never reaches the system's code.
 template <class Body>
@@ -65,7 +71,7 @@ LRESULT Guarded(Body&& body) {
     try {
         return body();
     } catch (...) {
-        ReportUncaughtErrorFromWindow(std::current_exception());
+        ReportUncaughtError(std::current_exception());
         return 0;
     }
 }
