@@ -1,7 +1,6 @@
 #include "platform/linux/std_picture.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "platform/error.h"
