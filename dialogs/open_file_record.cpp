@@ -34,11 +34,11 @@ void CopyRecord(const OpenFileRecord<From>& from, OpenFileRecord<To>& to, Conver
 }  // namespace
 
 void CopyToAnsi(const WideOpenFileRecord& wide, AnsiOpenFileRecord& ansi) {
-    CopyRecord(wide, ansi, [](const std::u16string& text) { return forms::ToAnsi(text); });
+    CopyRecord(wide, ansi, forms::ToAnsi);
 }
 
 void CopyToWide(const AnsiOpenFileRecord& ansi, WideOpenFileRecord& wide) {
-    CopyRecord(ansi, wide, [](const std::string& text) { return forms::FromAnsi(text); });
+    CopyRecord(ansi, wide, forms::FromAnsi);
 }
 
 }  // namespace API

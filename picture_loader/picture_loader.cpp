@@ -168,7 +168,7 @@ HeaderSize SizeFromHeader(const QByteArray& head) {
         if (headerSize == 12) {
             return {Little(head, 18, 2), Little(head, 20, 2)};
         }
-        if (headerSize >= 40 && head.size() >= 26) {
+        if (headerSize >= 40) {
             const auto width = static_cast<std::int32_t>(Little(head, 18, 4));
             const auto height = static_cast<std::int32_t>(Little(head, 22, 4));
             if (width > 0 && height != 0 && height != std::numeric_limits<std::int32_t>::min()) {

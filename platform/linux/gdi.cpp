@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/linux/bitmap_view.h"
@@ -24,7 +25,6 @@ constexpr std::size_t kLeastSpareBytes = std::size_t{1} << 20;
 struct Bitmap {
     BitmapView view;
     Memory memory;
-    std::size_t bytes = 0;
     HDC selectedInto = 0;
     bool stock = false;
 };
@@ -281,25 +281,15 @@ HBITMAP CreateDIBSection(HDC /*dc*/, const BITMAPINFO* info, std::uint32_t usage
         offset != 0) {
         return 0;
     }
-    const BITMAPINFOHEADER& h = info->bmiHeader;
-    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || h.biCompression != BI_RGB ||
-        (h.biBitCount != 24 && h.biBitCount != 32) || h.biWidth <= 0 || h.biHeight == 0 ||
-        h.biHeight == std::numeric_limits<std::int32_t>::min()) {
-        return 0;
-    }
-    const std::int64_t width = h.biWidth;
-    const std::int64_t height = h.biHeight < 0 ? -std::int64_t{h.biHeight} : h.biHeight;
-    const std::int64_t stride = DibRowBytes(width, h.biBitCount);
-    const std::int64_t size = stride * height;
-    if (stride > std::numeric_limits<std::int32_t>::max() ||
-        size > std::numeric_limits<std::int32_t>::max()) {
+    const std::optional<BitmapView> layout = DibSectionLayout(info->bmiHeader);
+    if (!layout) {
         return 0;
     }
     Table& t = TheTable();
-    if (t.dibLimit != 0 && static_cast<std::size_t>(size) > t.dibLimit) {
+    const std::size_t bytes = DibSectionBytes(*layout);
+    if (t.dibLimit != 0 && bytes > t.dibLimit) {
         return 0;
     }
-    const auto bytes = static_cast<std::size_t>(size);
     Memory memory;
     if (t.spare && t.spareBytes == bytes) {
         memory = std::move(t.spare);
@@ -314,9 +304,8 @@ HBITMAP CreateDIBSection(HDC /*dc*/, const BITMAPINFO* info, std::uint32_t usage
     const HBITMAP handle = t.NewHandle();
     Bitmap& b = t.bitmaps[handle];
     b.memory = std::move(memory);
-    b.bytes = bytes;
-    b.view = BitmapView{b.memory.get(), static_cast<int>(width),  static_cast<int>(height),
-                        h.biBitCount,   static_cast<int>(stride), h.biHeight < 0};
+    b.view = *layout;
+    b.view.bits = b.memory.get();
     *bits = b.memory.get();
     return handle;
 }
@@ -362,9 +351,9 @@ bool DeleteObject(HGDIOBJ object) {
         return false;
     }
     Table& t = TheTable();
-    if (b->bytes >= kLeastSpareBytes) {
+    if (const std::size_t bytes = DibSectionBytes(b->view); bytes >= kLeastSpareBytes) {
         t.spare = std::move(b->memory);
-        t.spareBytes = b->bytes;
+        t.spareBytes = bytes;
     }
     t.bitmaps.erase(object);
     return true;

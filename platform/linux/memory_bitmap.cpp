@@ -11,8 +11,13 @@ MemoryBitmap::MemoryBitmap(int width, int height, int bitsPerPixel, bool bottomU
     if (bitmap == 0) {
         return;
     }
+    const HDC dc = CreateCompatibleDC(0);
+    if (dc == 0) {
+        DeleteObject(bitmap);  // selected nowhere, it would never be given back
+        return;
+    }
     bitmap_ = bitmap;
-    dc_ = CreateCompatibleDC(0);
+    dc_ = dc;
     stockBitmap_ = SelectObject(dc_, bitmap_);
     SelectedBitmap(dc_, view_);
 }

@@ -16,7 +16,7 @@ class MemoryBitmap {
     // No bitmap: Created() is false and Dc() is 0.
     MemoryBitmap() = default;
     // A zeroed bitmap of 24 or 32 bits a pixel, rows top-down unless `bottomUp`. When the bitmap
-    // cannot be had, Created() is false and nothing is held.
+    // or its device context cannot be had, Created() is false and nothing is held.
     MemoryBitmap(int width, int height, int bitsPerPixel, bool bottomUp = false);
     MemoryBitmap(MemoryBitmap&& other) noexcept { Swap(other); }
     MemoryBitmap& operator=(MemoryBitmap&& other) noexcept {

@@ -21,17 +21,12 @@ namespace platform::pixel_rows {
 
 inline constexpr unsigned kOpaque = 255;
 
-inline std::uint8_t Blend(unsigned source, unsigned destination, unsigned alpha) {
-    return static_cast<std::uint8_t>((source * alpha + destination * (kOpaque - alpha) + 127) /
-                                     kOpaque);
-}
-
 template <int kDstBytes>
 void DrawPlain(const std::uint8_t* bgra, std::uint8_t* dst, std::ptrdiff_t pixels) {
     for (std::ptrdiff_t i = 0; i < pixels; ++i, bgra += 4, dst += kDstBytes) {
         const unsigned alpha = bgra[3];
         for (int c = 0; c < 3; ++c) {
-            dst[c] = Blend(bgra[c], dst[c], alpha);
+            dst[c] = BlendChannel(bgra[c], dst[c], alpha);
         }
     }
 }

@@ -7,11 +7,16 @@
 
 namespace platform {
 
-// Draws `pixels` pixels of blue, green, red and alpha (0 transparent, 255 opaque, not
-// premultiplied) over a row of 3 or 4 (`dstBytes`) bytes a pixel: each channel becomes
-// (s * alpha + d * (255 - alpha) + 127) / 255 of the source and destination bytes, which is the
-// source where alpha is 255 and the destination where it is 0. The fourth byte of a 4-byte
-// destination is left alone.
+// One channel of a source pixel of `alpha` (0 transparent, 255 opaque, not premultiplied) drawn
+// over the destination's: (s * alpha + d * (255 - alpha) + 127) / 255, which is the source where
+// alpha is 255 and the destination where it is 0.
+inline std::uint8_t BlendChannel(unsigned source, unsigned destination, unsigned alpha) {
+    return static_cast<std::uint8_t>((source * alpha + destination * (255 - alpha) + 127) / 255);
+}
+
+// Draws `pixels` pixels of blue, green, red and alpha over a row of 3 or 4 (`dstBytes`) bytes a
+// pixel, each channel as BlendChannel blends it. The fourth byte of a 4-byte destination is left
+// alone.
 void DrawBgraRow(const std::uint8_t* bgra, std::uint8_t* dst, int pixels, int dstBytes);
 
 // Copies `pixels` pixels of 3 bytes into pixels of 4, the fourth byte 0, and back.

@@ -1,7 +1,6 @@
 #include "platform/linux/std_picture.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "platform/error.h"
@@ -38,10 +37,6 @@ std::vector<std::int32_t> SourceIndices(std::int64_t first, std::int64_t last, W
                                                              : -1);
     }
     return indices;
-}
-
-std::uint8_t Blend(std::uint8_t source, std::uint8_t destination, unsigned alpha) {
-    return static_cast<std::uint8_t>((source * alpha + destination * (255 - alpha) + 127) / 255);
 }
 
 }  // namespace
@@ -149,9 +144,9 @@ void StdPicture::Render(HDC hdc, std::int32_t x, std::int32_t y, std::int32_t cx
                 d[1] = s[1];
                 d[2] = s[2];
             } else if (alpha != 0) {
-                d[0] = Blend(s[0], d[0], alpha);
-                d[1] = Blend(s[1], d[1], alpha);
-                d[2] = Blend(s[2], d[2], alpha);
+                d[0] = BlendChannel(s[0], d[0], alpha);
+                d[1] = BlendChannel(s[1], d[1], alpha);
+                d[2] = BlendChannel(s[2], d[2], alpha);
             }
         }
     }

@@ -9,7 +9,7 @@
 // the Linux stand-ins answer), for the pixel picture and the tests, which read and write a
 // DIB section's memory themselves.
 #include <cstddef>
-#include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/gdi.h"
@@ -101,19 +101,12 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, std::uint32_t usage, vo
     // table, bit-field masks or a larger header after this one, past the end of the caller's
     // BITMAPINFO, which holds the header and one colour.
     const BITMAPINFOHEADER& h = info->bmiHeader;
-    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || h.biCompression != BI_RGB ||
-        (h.biBitCount != 24 && h.biBitCount != 32) || h.biWidth <= 0 || h.biHeight == 0 ||
-        h.biHeight == std::numeric_limits<std::int32_t>::min()) {
-        return 0;
-    }
-    const std::int64_t height = h.biHeight < 0 ? -std::int64_t{h.biHeight} : h.biHeight;
-    const std::int64_t stride = DibRowBytes(h.biWidth, h.biBitCount);
-    if (stride > std::numeric_limits<std::int32_t>::max() ||
-        stride * height > std::numeric_limits<std::int32_t>::max()) {
+    const std::optional<BitmapView> layout = DibSectionLayout(h);
+    if (!layout) {
         return 0;
     }
     const std::size_t limit = table().dibLimit;
-    if (limit != 0 && static_cast<std::uint64_t>(stride * height) > limit) {
+    if (limit != 0 && DibSectionBytes(*layout) > limit) {
         return 0;
     }
     // The system is given the plain 40-byte header without a palette (biClrUsed 0), which it
@@ -133,9 +126,8 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, std::uint32_t usage, vo
         return 0;
     }
     Bitmap& b = table().bitmaps[bitmap];
-    b.view = BitmapView{static_cast<std::uint8_t*>(*bits), h.biWidth,
-                        static_cast<int>(height),          h.biBitCount,
-                        static_cast<int>(stride),          h.biHeight < 0};
+    b.view = *layout;
+    b.view.bits = static_cast<std::uint8_t*>(*bits);
     return bitmap;
 }
 

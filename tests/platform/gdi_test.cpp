@@ -1,5 +1,6 @@
 #include "platform/gdi.h"
 #include "platform/linux/bitmap_view.h"
+#include "platform/linux/memory_bitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,18 @@ TEST(GdiDibSection, MemoryThatCannotBeHadFails) {
     EXPECT_EQ(CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits, 0, 0), 0);
     EXPECT_EQ(bits, nullptr);
     SetDibAllocationLimitForTesting(0);
+}
+
+TEST(MemoryBitmap, WithoutAMemoryContextNothingIsHeldAndNothingLeaks) {
+    const std::size_t before = LiveGdiObjects();
+    RefuseMemoryDcsForTesting(true);
+    const MemoryBitmap bitmap(8, 8, 32);
+    RefuseMemoryDcsForTesting(false);
+    EXPECT_FALSE(bitmap.Created());
+    EXPECT_EQ(bitmap.Dc(), 0);
+    EXPECT_EQ(bitmap.Bitmap(), 0);
+    EXPECT_EQ(bitmap.View().bits, nullptr);
+    EXPECT_EQ(LiveGdiObjects(), before) << "the bitmap made before the context failed is gone";
 }
 
 TEST(GdiSelectObject, ReturnsTheReplacedBitmapAndKeepsABitmapInOneContext) {
