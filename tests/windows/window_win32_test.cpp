@@ -19,6 +19,7 @@
 #include "forms/screen.h"
 #include "platform/error.h"
 #include "platform/gdi.h"
+#include "tests/support/bmp_header.h"
 #include "window/main_window.h"
 
 // The system's headers, after the project's (platform/win32/win32_api.h).
@@ -198,21 +199,8 @@ TEST_F(WindowWin32Test, HostileFilesAreRefusedInChineseNamingTheFileAndLeaveNoth
         MadeFile("cut-in-pixels.bmp", FileStart(QUORBLEND_TEST_DATA "/bmpsuite/g/rgb24.bmp", 600));
     // A 24-bit BMP header that promises 4000 x 4000 pixels (48 MB, within what may load), and
     // no pixels after it.
-    std::string header(54, '\0');
-    auto put = [&](std::size_t at, std::uint32_t value, int bytes) {
-        for (int k = 0; k < bytes; ++k) {
-            header[at + static_cast<std::size_t>(k)] = static_cast<char>(value >> 8 * k);
-        }
-    };
-    header[0] = 'B';
-    header[1] = 'M';
-    put(10, 54, 4);    // the pixels' offset
-    put(14, 40, 4);    // BITMAPINFOHEADER
-    put(18, 4000, 4);  // width
-    put(22, 4000, 4);  // height
-    put(26, 1, 2);     // planes
-    put(28, 24, 2);    // bits a pixel
-    const std::string promise = MadeFile("no-pixels-4000x4000.bmp", header);
+    const std::string promise =
+        MadeFile("no-pixels-4000x4000.bmp", testsupport::BmpHeader24(4000, 4000, 0));
     const std::string folder = std::string(QUORBLEND_BUILD_DIR) + "/文件夹.bmp";
     ::CreateDirectoryW(Wide(folder).c_str(), nullptr);
     struct Case {
