@@ -26,6 +26,7 @@
 
 // The system's headers, after the project's (platform/win32/win32_api.h).
 #include "platform/win32/win32_api.h"
+#include "tests/windows/win32_test_support.h"
 // After <windows.h>: the dialog's control identifiers and error codes.
 #include <cderr.h>
 #include <dlgs.h>
@@ -33,6 +34,8 @@
 namespace {
 
 using forms::ControlKind;
+using testsupport::Pump;
+using testsupport::WindowOf;
 
 constexpr forms::ControlDesign kControls[] = {
     {.kind = ControlKind::CommandButton,
@@ -94,10 +97,6 @@ constexpr forms::FormDesign kDesign = {
     .controls = kControls,
 };
 
-HWND WindowOf(forms::ControlBase* control) {
-    return dynamic_cast<forms::win32::Win32Control*>(control)->Window();
-}
-
 class Win32FormsTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -128,14 +127,6 @@ class Win32FormsTest : public testing::Test {
     void Scroll(WORD request, WORD position = 0) {
         ::SendMessageW(::GetParent(WindowOf(bar_)), WM_HSCROLL, MAKEWPARAM(request, position),
                        reinterpret_cast<LPARAM>(WindowOf(bar_)));
-    }
-
-    static void Pump() {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
     }
 
     std::unique_ptr<forms::Form> form_;

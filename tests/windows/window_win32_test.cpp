@@ -25,22 +25,14 @@
 // The system's headers, after the project's (platform/win32/win32_api.h).
 #include "forms/win32/form_impl.h"
 #include "platform/win32/win32_api.h"
+#include "tests/windows/win32_test_support.h"
 // After <windows.h>.
 #include <psapi.h>
 
 namespace {
 
-HWND WindowOf(forms::ControlBase* control) {
-    return dynamic_cast<forms::win32::Win32Control*>(control)->Window();
-}
-
-void Pump() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
+using testsupport::Pump;
+using testsupport::WindowOf;
 
 // The memory the process has committed for itself alone: what a leak makes grow. Wine leaves
 // PrivateUsage at 0 and gives the same figure as the commit charge, as Windows does too.
