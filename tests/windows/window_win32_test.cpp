@@ -49,10 +49,7 @@ std::int64_t PrivateBytes() {
 }
 
 std::wstring Wide(const std::string& utf8) {
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n > 0 ? n - 1 : 0), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), n);
-    return wide;
+    return forms::win32::Wide(forms::FromUtf8(utf8));
 }
 
 std::string Backslashed(std::string path) {
