@@ -176,9 +176,9 @@ void ScalarBlur(benchmark::State& state) {
     }
 }
 
-void OpenCvBlur(benchmark::State& state) {
+// cv::blur of `source` on one thread, with the window of 2r + 1 by 2r + 1.
+void BlurMat(benchmark::State& state, const cv::Mat& source) {
     cv::setNumThreads(1);
-    const cv::Mat& source = Photo();
     cv::Mat blurred(source.size(), source.type());
     const int window = 2 * static_cast<int>(state.range(0)) + 1;
     for (auto _ : state) {
@@ -188,17 +188,14 @@ void OpenCvBlur(benchmark::State& state) {
     }
 }
 
+void OpenCvBlur(benchmark::State& state) {
+    BlurMat(state, Photo());
+}
+
 void OpenCvBlur8192x8192(benchmark::State& state) {
-    cv::setNumThreads(1);
     cv::Mat source;
     cv::resize(Photo(), source, cv::Size(8192, 8192), 0, 0, cv::INTER_AREA);
-    cv::Mat blurred(source.size(), source.type());
-    const int window = 2 * static_cast<int>(state.range(0)) + 1;
-    for (auto _ : state) {
-        cv::blur(source, blurred, cv::Size(window, window));
-        benchmark::DoNotOptimize(blurred.data);
-        benchmark::ClobberMemory();
-    }
+    BlurMat(state, source);
 }
 
 void Memcpy(benchmark::State& state) {

@@ -18,6 +18,7 @@
 #include "image/cimage.h"
 #include "picture_loader/picture_loader.h"
 #include "platform/screen_metrics.h"
+#include "tests/support/bmp_header.h"
 
 namespace {
 
@@ -271,17 +272,9 @@ TEST_F(CliTest, ReadsStandardInputAndWritesPngToStandardOutput) {
 }
 
 TEST_F(CliTest, EachFailureGivesOneLineItsStatusAndNoOutputFile) {
-    QByteArray hugeBmp(54, '\0');  // a header announcing 16000 x 16000 pixels, and no pixels
-    for (const auto& [at, value] :
-         {std::pair{2, 54}, {10, 54}, {14, 40}, {18, 16000}, {22, 16000}}) {
-        for (int i = 0; i < 4; ++i) {
-            hugeBmp[at + i] = static_cast<char>(value >> (8 * i));
-        }
-    }
-    hugeBmp[0] = 'B';
-    hugeBmp[1] = 'M';
-    hugeBmp[26] = 1;
-    hugeBmp[28] = 24;
+    // A header announcing 16000 x 16000 pixels, and no pixels.
+    const QByteArray hugeBmp =
+        QByteArray::fromStdString(testsupport::BmpHeader24(16000, 16000, 54));
     const QString notes = Write("notes.jpg", "这不是图片，只是几个字。");
     const QString huge = Write("huge.bmp", hugeBmp);
     ASSERT_TRUE(QDir(Path("out")).mkdir("folder.png"));

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "picture_loader/picture_loader.h"
+#include "tests/support/bmp_header.h"
 #include "tests/support/crafted_pictures.h"
 #include "tests/support/process_memory.h"
 
@@ -48,22 +49,8 @@ constexpr std::int64_t kMiB = 1024 * 1024;
 
 // A BMP header of width x height pixels at 24 bits, without the pixels.
 QByteArray BmpHeader(std::int32_t width, std::int32_t height) {
-    QByteArray bmp(54, '\0');
-    const auto put = [&bmp](int at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            bmp[at + i] = static_cast<char>(value >> (8 * i));
-        }
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put(2, 54);
-    put(10, 54);
-    put(14, 40);
-    put(18, static_cast<std::uint32_t>(width));
-    put(22, static_cast<std::uint32_t>(height));
-    bmp[26] = 1;
-    bmp[28] = 24;
-    return bmp;
+    return QByteArray::fromStdString(testsupport::BmpHeader24(
+        static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 54));
 }
 
 std::uint32_t Crc(const QByteArray& bytes) {

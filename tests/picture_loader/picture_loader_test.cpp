@@ -11,11 +11,13 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <string>
 
 #include "image/cimage.h"
 #include "platform/error.h"
 #include "tests/forms/forms_test_support.h"
+#include "tests/support/bmp_header.h"
 #include "tests/support/crafted_pictures.h"
 #include "tests/support/dib_surface.h"
 
@@ -161,21 +163,8 @@ TEST_F(LoadPictureTest, AFileThatCannotBeReadIsNamed) {
 
 // Headers that announce a huge picture and hold no pixels: refused from the header.
 TEST_F(LoadPictureTest, APictureTooLargeIsRefusedFromItsHeader) {
-    QByteArray bmp(54, '\0');
-    auto put32 = [&](int at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            bmp[at + i] = static_cast<char>(v >> (8 * i));
-        }
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, 54);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, 16000);  // width: Qt reads BMP headers up to 16384
-    put32(22, 16000);  // height
-    bmp[26] = 1;       // planes
-    bmp[28] = 24;      // bits a pixel
+    // Qt reads BMP headers up to 16384 pixels a side.
+    const QByteArray bmp = QByteArray::fromStdString(testsupport::BmpHeader24(16000, 16000, 54));
     // GIF: a 65535 x 65535 logical screen and image.
     QByteArray gif(
         "GIF89a\xff\xff\xff\xff\x00\x00\x00"
@@ -220,22 +209,11 @@ class WatchedBytes : public QBuffer {
 // A 24-bit BMP of width x height black pixels, whose rows the reader reads as it decodes.
 QByteArray BlackBmp(int width, int height) {
     const int rowBytes = (3 * width + 3) & ~3;
-    QByteArray bmp(54 + static_cast<qsizetype>(rowBytes) * height, '\0');
-    const auto put = [&bmp](int at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            bmp[at + i] = static_cast<char>(value >> (8 * i));
-        }
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put(2, static_cast<std::uint32_t>(bmp.size()));
-    put(10, 54);
-    put(14, 40);
-    put(18, static_cast<std::uint32_t>(width));
-    put(22, static_cast<std::uint32_t>(height));
-    bmp[26] = 1;
-    bmp[28] = 24;
-    return bmp;
+    const qsizetype pixelBytes = static_cast<qsizetype>(rowBytes) * height;
+    QByteArray bmp = QByteArray::fromStdString(testsupport::BmpHeader24(
+        static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+        static_cast<std::uint32_t>(54 + pixelBytes)));
+    return bmp.append(pixelBytes, '\0');
 }
 
 TEST_F(LoadPictureTest, ALargePictureDecodesUnderTheBusyCursor) {

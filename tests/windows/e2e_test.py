@@ -141,17 +141,9 @@ def setUpModule():
     WORK = tempfile.mkdtemp(prefix="quorblend-e2e-")
     fbdir = os.path.join(WORK, "fb")
     os.mkdir(fbdir)
-    read_end, write_end = os.pipe()
-    XVFB = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-         "%dx%dx24" % SCREEN_SIZE, "-nolisten", "tcp", "-fbdir", fbdir],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as f:
-        display = f.readline().strip()
-    ENV = dict(os.environ, DISPLAY=":" + display, WINEPREFIX=ARGS.prefix,
+    XVFB, display, SCREEN = screen_module.start_xvfb(fbdir, *SCREEN_SIZE)
+    ENV = dict(os.environ, DISPLAY=display, WINEPREFIX=ARGS.prefix,
                WINEDEBUG="-all,+debugstr", WINEDLLOVERRIDES="mscoree,mshtml=")
-    SCREEN = screen_module.Screen(os.path.join(fbdir, "Xvfb_screen0"))
     # Wine's desktop process belongs to the first program of a session: none left from tests
     # without this display.
     subprocess.run(["wineserver", "-k"], env=ENV, check=False)

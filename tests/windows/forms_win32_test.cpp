@@ -22,9 +22,11 @@
 #include "platform/error.h"
 #include "platform/gdi.h"
 #include "platform/open_file_dialog.h"
+#include "tests/support/bmp_header.h"
 
 // The system's headers, after the project's (platform/win32/win32_api.h).
 #include "platform/win32/win32_api.h"
+#include "tests/windows/win32_test_support.h"
 // After <windows.h>: the dialog's control identifiers and error codes.
 #include <cderr.h>
 #include <dlgs.h>
@@ -32,6 +34,8 @@
 namespace {
 
 using forms::ControlKind;
+using testsupport::Pump;
+using testsupport::WindowOf;
 
 constexpr forms::ControlDesign kControls[] = {
     {.kind = ControlKind::CommandButton,
@@ -93,10 +97,6 @@ constexpr forms::FormDesign kDesign = {
     .controls = kControls,
 };
 
-HWND WindowOf(forms::ControlBase* control) {
-    return dynamic_cast<forms::win32::Win32Control*>(control)->Window();
-}
-
 class Win32FormsTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -127,14 +127,6 @@ class Win32FormsTest : public testing::Test {
     void Scroll(WORD request, WORD position = 0) {
         ::SendMessageW(::GetParent(WindowOf(bar_)), WM_HSCROLL, MAKEWPARAM(request, position),
                        reinterpret_cast<LPARAM>(WindowOf(bar_)));
-    }
-
-    static void Pump() {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
     }
 
     std::unique_ptr<forms::Form> form_;
@@ -440,21 +432,7 @@ TEST_F(Win32FormsTest, LoadPictureNamesTheFileAndSaysWhyInChinese) {
     {
         // A BMP header announcing 2147483647 x 2147483648 pixels (a top-down height of -2^31):
         // four bytes a pixel of that are more than 64 bits can count.
-        std::vector<std::uint8_t> header(54, 0);
-        auto put = [&](std::size_t at, std::uint32_t value, int bytes) {
-            for (int k = 0; k < bytes; ++k) {
-                header[at + static_cast<std::size_t>(k)] =
-                    static_cast<std::uint8_t>(value >> 8 * k);
-            }
-        };
-        header[0] = 'B';
-        header[1] = 'M';
-        put(10, 54, 4);          // the pixels' offset
-        put(14, 40, 4);          // BITMAPINFOHEADER
-        put(18, 0x7FFFFFFF, 4);  // width
-        put(22, 0x80000000, 4);  // height
-        put(26, 1, 2);           // planes
-        put(28, 24, 2);          // bits a pixel
+        const std::string header = testsupport::BmpHeader24(0x7FFFFFFF, 0x80000000, 0);
         const std::wstring huge = L"Z:" + std::wstring(TEXT(QUORBLEND_BUILD_DIR)) + L"/huge.bmp";
         const HANDLE file = ::CreateFileW(huge.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                           FILE_ATTRIBUTE_NORMAL, nullptr);

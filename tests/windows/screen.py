@@ -2,8 +2,24 @@
 Dump format, which Xvfb keeps current, so the pixels on the screen can be read without any
 other program. Also a small PNG writer, for screenshots."""
 
+import os
 import struct
+import subprocess
 import zlib
+
+
+def start_xvfb(fbdir, width, height):
+    """Starts Xvfb on a free display it picks itself, one screen of width x height at 24 bits
+    with its frame buffer in fbdir. (the process, the display such as ":1", its Screen)"""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height),
+         "-nolisten", "tcp", "-fbdir", fbdir],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as f:
+        display = f.readline().strip()
+    return xvfb, ":" + display, Screen(os.path.join(fbdir, "Xvfb_screen0"))
 
 
 class Screen:

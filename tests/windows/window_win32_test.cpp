@@ -19,27 +19,20 @@
 #include "forms/screen.h"
 #include "platform/error.h"
 #include "platform/gdi.h"
+#include "tests/support/bmp_header.h"
 #include "window/main_window.h"
 
 // The system's headers, after the project's (platform/win32/win32_api.h).
 #include "forms/win32/form_impl.h"
 #include "platform/win32/win32_api.h"
+#include "tests/windows/win32_test_support.h"
 // After <windows.h>.
 #include <psapi.h>
 
 namespace {
 
-HWND WindowOf(forms::ControlBase* control) {
-    return dynamic_cast<forms::win32::Win32Control*>(control)->Window();
-}
-
-void Pump() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
+using testsupport::Pump;
+using testsupport::WindowOf;
 
 // The memory the process has committed for itself alone: what a leak makes grow. Wine leaves
 // PrivateUsage at 0 and gives the same figure as the commit charge, as Windows does too.
@@ -56,10 +49,7 @@ std::int64_t PrivateBytes() {
 }
 
 std::wstring Wide(const std::string& utf8) {
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n > 0 ? n - 1 : 0), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), n);
-    return wide;
+    return forms::win32::Wide(forms::FromUtf8(utf8));
 }
 
 std::string Backslashed(std::string path) {
@@ -198,21 +188,8 @@ TEST_F(WindowWin32Test, HostileFilesAreRefusedInChineseNamingTheFileAndLeaveNoth
         MadeFile("cut-in-pixels.bmp", FileStart(QUORBLEND_TEST_DATA "/bmpsuite/g/rgb24.bmp", 600));
     // A 24-bit BMP header that promises 4000 x 4000 pixels (48 MB, within what may load), and
     // no pixels after it.
-    std::string header(54, '\0');
-    auto put = [&](std::size_t at, std::uint32_t value, int bytes) {
-        for (int k = 0; k < bytes; ++k) {
-            header[at + static_cast<std::size_t>(k)] = static_cast<char>(value >> 8 * k);
-        }
-    };
-    header[0] = 'B';
-    header[1] = 'M';
-    put(10, 54, 4);    // the pixels' offset
-    put(14, 40, 4);    // BITMAPINFOHEADER
-    put(18, 4000, 4);  // width
-    put(22, 4000, 4);  // height
-    put(26, 1, 2);     // planes
-    put(28, 24, 2);    // bits a pixel
-    const std::string promise = MadeFile("no-pixels-4000x4000.bmp", header);
+    const std::string promise =
+        MadeFile("no-pixels-4000x4000.bmp", testsupport::BmpHeader24(4000, 4000, 0));
     const std::string folder = std::string(QUORBLEND_BUILD_DIR) + "/文件夹.bmp";
     ::CreateDirectoryW(Wide(folder).c_str(), nullptr);
     struct Case {
