@@ -33,15 +33,31 @@ bool ClickFocusedButton(const MSG& msg) {
     return true;
 }
 
+// Tab and Shift+Tab (without Ctrl or Alt) move the focus along the form's tab order.
+bool MoveFocusOnTab(HWND form, const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB || (::GetKeyState(VK_CONTROL) < 0) ||
+        (::GetKeyState(VK_MENU) < 0)) {
+        return false;
+    }
+    auto* impl = reinterpret_cast<Form::Impl*>(::GetWindowLongPtrW(form, GWLP_USERDATA));
+    if (impl == nullptr || (msg.hwnd != form && !::IsChild(form, msg.hwnd))) {
+        return false;
+    }
+    if (const HWND next = impl->NextInTabOrder(::GetFocus(), ::GetKeyState(VK_SHIFT) < 0)) {
+        ::SetFocus(next);
+    }
+    return true;
+}
+
 }  // namespace
 
 namespace win32 {
 
 bool HandleBeforeDispatch(HWND form, MSG& msg) {
-    if (ClickFocusedButton(msg)) {
+    if (ClickFocusedButton(msg) || (::IsWindow(form) && MoveFocusOnTab(form, msg))) {
         return true;
     }
-    // Tab and Shift+Tab between the controls, arrow keys to the focused one.
+    // The arrow keys to the focused control, and the rest of the dialog manager's keys.
     return ::IsWindow(form) && ::IsDialogMessageW(form, &msg);
 }
 

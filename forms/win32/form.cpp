@@ -125,8 +125,11 @@ ControlBase* Form::Impl::CreateControl(const ControlDesign& d) {
     shared::ThrowUnknownKind(d);
 }
 
-// The dialog manager's Tab key follows the z-order of sibling windows: each control goes after
-// the one before it in the order of the tab indexes.
+// The z-order of sibling windows follows the tab indexes, for the dialog manager's arrow keys
+// and anything else that walks the windows in order: each control goes after the one before it.
+// Tab itself walks tabOrder, into the picture boxes that hold controls, where the dialog manager
+// does not go: it either stops at such a box and never enters it, or (WS_EX_CONTROLPARENT)
+// enters it and never stops at the box itself.
 void Form::Impl::SetTabOrder(std::span<const ControlDesign> designs) {
     std::map<HWND, HWND> previousIn;  // by parent window
     for (const ControlDesign* d : shared::TabOrder(designs)) {
@@ -137,10 +140,28 @@ void Form::Impl::SetTabOrder(std::span<const ControlDesign> designs) {
         ::SetWindowPos(window, previous == previousIn.end() ? HWND_TOP : previous->second, 0, 0, 0,
                        0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         previousIn[parent] = window;
-        if (firstFocus == nullptr && control->TakesFocus()) {
-            firstFocus = window;
+        if (control->TakesFocus()) {
+            tabOrder.push_back(window);
         }
     }
+    if (!tabOrder.empty()) {
+        firstFocus = tabOrder.front();
+    }
+}
+
+HWND Form::Impl::NextInTabOrder(HWND from, bool backwards) const {
+    const auto count = static_cast<std::ptrdiff_t>(tabOrder.size());
+    const auto at = std::find(tabOrder.begin(), tabOrder.end(), from);
+    // From none of them: the walk starts just before the first (or after the last).
+    std::ptrdiff_t index = at == tabOrder.end() ? (backwards ? 0 : -1) : at - tabOrder.begin();
+    for (std::ptrdiff_t step = 0; step < count; ++step) {
+        index = (index + (backwards ? count - 1 : 1)) % count;
+        const HWND candidate = tabOrder[static_cast<std::size_t>(index)];
+        if (::IsWindowVisible(candidate) && ::IsWindowEnabled(candidate)) {
+            return candidate;
+        }
+    }
+    return nullptr;
 }
 
 LRESULT Form::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "forms/design.h"
 #include "forms/form.h"
@@ -28,10 +29,18 @@ class Form::Impl {
     // the window was last deactivated.
     HWND firstFocus = nullptr;
     HWND lastFocus = nullptr;
+    // The controls that take the focus, in the order of their tab indexes, whatever window
+    // holds them: Tab and Shift+Tab walk this list (a picture box's children included).
+    std::vector<HWND> tabOrder;
     // Called when the window is gone (WM_DESTROY); Run() ends the message loop there.
     std::function<void()> closed;
 
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // The control after `from` in the tab order (before it when `backwards`) that is visible
+    // and enabled, going round at the ends; the first such control when `from` is none of them.
+    // Null when no control can take the focus.
+    HWND NextInTabOrder(HWND from, bool backwards) const;
 
   private:
     void CreateControls(std::span<const ControlDesign> designs);

@@ -274,6 +274,16 @@ class ProgramTest(unittest.TestCase):
                         window_title(self.window))
         self.assertTrue(wait_for(lambda: self.frame_differs(BLURRED, (16, 8)) == 0))
 
+    def test_tab_walks_radius_container_and_picture_to_the_open_button(self):
+        for _ in range(4):  # Radius, Container, Pic, CmdOpen
+            keys_into(self.window, "key", "Tab")
+        keys_into(self.window, "key", "Return")
+        dialog = find_window("^选择图像$")
+        self.assertTrue(dialog, "Enter after four Tabs did not reach the open button")
+        keys_into(dialog, "key", "Escape")
+        self.assertTrue(wait_for(lambda: not find_window("^选择图像$", timeout=1)))
+        self.assertEqual(window_title(self.window), "Quorblend", "nothing was blurred")
+
     def test_a_left_button_drag_moves_the_picture_by_exactly_the_drag(self):
         x, y = self.at((400, 300))
         xdotool("mousemove", x, y)

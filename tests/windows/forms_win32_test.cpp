@@ -161,6 +161,38 @@ TEST_F(Win32FormsTest, TabFollowsTheTabIndexesPastTheLabelAndStartsAtTheFirst) {
     EXPECT_EQ(::GetNextDlgTabItem(form, WindowOf(button_), TRUE), WindowOf(bar_));
 }
 
+// Tab walks every control that takes the focus, into the frame and out again, and round; Shift+Tab
+// walks back. The label is passed over, as is a control that is hidden.
+TEST_F(Win32FormsTest, TabAndShiftTabWalkTheWholeOrderIntoThePictureBoxAndRound) {
+    form_->Show();
+    const HWND form = form_->Implementation().hwnd;
+    BYTE keys[256] = {};
+    const auto press = [&](bool shift) {
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        ASSERT_TRUE(::SetKeyboardState(keys));
+        MSG tab{::GetFocus(), WM_KEYDOWN, VK_TAB, 1, 0, {}};
+        EXPECT_TRUE(forms::win32::HandleBeforeDispatch(form, tab));
+    };
+    struct Step {
+        bool shift;
+        HWND focus;
+    };
+    const Step walk[] = {{false, WindowOf(button_)}, {false, WindowOf(frame_)},
+                         {false, WindowOf(pic_)},    {false, WindowOf(bar_)},
+                         {true, WindowOf(pic_)},     {true, WindowOf(frame_)},
+                         {true, WindowOf(button_)},  {true, WindowOf(bar_)}};
+    ASSERT_EQ(::GetFocus(), WindowOf(bar_));
+    for (const Step& step : walk) {
+        press(step.shift);
+        EXPECT_EQ(::GetFocus(), step.focus) << (step.shift ? "Shift+Tab" : "Tab");
+    }
+    ::ShowWindow(WindowOf(button_), SW_HIDE);
+    press(false);
+    EXPECT_EQ(::GetFocus(), WindowOf(frame_)) << "a hidden control is passed over";
+    keys[VK_SHIFT] = 0;
+    ::SetKeyboardState(keys);
+}
+
 TEST_F(Win32FormsTest, AButtonClicksFromTheMouseSpaceAndEnter) {
     const HWND button = WindowOf(button_);
     ::SendMessageW(button, BM_CLICK, 0, 0);
