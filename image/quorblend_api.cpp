@@ -53,6 +53,9 @@ int Run(const quorblend_image& image, int radiusX, int radiusY, Blur&& blur) {
         return QUORBLEND_ERROR_NO_RESOURCES;
     } catch (const std::system_error&) {
         return QUORBLEND_ERROR_NO_RESOURCES;  // a thread could not be started
+    } catch (...) {
+        // The blur throws nothing else; should it ever, no exception crosses the C interface.
+        return QUORBLEND_ERROR_NO_RESOURCES;
     }
     return QUORBLEND_OK;
 }
