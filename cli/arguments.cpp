@@ -1,11 +1,12 @@
 #include "cli/arguments.h"
 
+#include <quorblend/quorblend.hpp>
+
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QMap>
 
 #include "cli/failure.h"
-#include "image/box_blur.h"
 #include "quorblend_version.h"
 
 namespace cli {
@@ -204,8 +205,8 @@ QString HelpText() {
                "\n"
                "退出状态：%8 成功，%9 命令行有误，%10 输入无法读取，%11 输出无法写入。\n")
         .arg(kWindowStartRadius)
-        .arg(image::kMinRadius)
-        .arg(image::kMaxRadius)
+        .arg(quorblend::kMinRadius)
+        .arg(quorblend::kMaxRadius)
         .arg(kMinQuality)
         .arg(kMaxQuality)
         .arg(kDefaultQuality)

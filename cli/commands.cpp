@@ -1,5 +1,7 @@
 #include "cli/commands.h"
 
+#include <quorblend/quorblend.hpp>
+
 #include <QImage>
 #include <QString>
 
@@ -7,13 +9,12 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include "cli/failure.h"
 #include "cli/picture_files.h"
 #include "cli/print.h"
-#include "image/box_blur.h"
-#include "image/box_blur_threads.h"
 #include "image/cimage.h"
 
 namespace cli {
@@ -37,10 +38,16 @@ double TimedBlur(Cimage& image, std::int32_t& radiusX, std::int32_t& radiusY, in
     if (threads == 1) {
         image.Quorblend(radiusX, radiusY);
     } else {
-        radiusX = std::clamp(radiusX, image::kMinRadius, image::kMaxRadius);
-        radiusY = std::clamp(radiusY, image::kMinRadius, image::kMaxRadius);
-        image::BoxBlur24OnThreads(image.Pixels().data(), image.Width(), image.Height(),
-                                  image.Stride(), radiusX, radiusY, threads);
+        radiusX = std::clamp(radiusX, quorblend::kMinRadius, quorblend::kMaxRadius);
+        radiusY = std::clamp(radiusY, quorblend::kMinRadius, quorblend::kMaxRadius);
+        // A buffer that holds a picture and radii in range always pass the library's checks;
+        // only memory or a thread can be lacking.
+        const quorblend::ImageView view{image.Pixels().data(), image.Width(), image.Height(),
+                                        image.Stride(), 3};
+        if (quorblend::BoxBlurOnThreads(view, radiusX, radiusY, threads) !=
+            quorblend::Status::kOk) {
+            throw std::bad_alloc();
+        }
     }
     const auto stop = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::milli>(stop - start).count();

@@ -59,3 +59,19 @@ bool BoxBlur24WholeWindowFloatQuotients(std::uint32_t pixels, const std::uint32_
 std::int64_t BoxBlur24Target();
 
 }  // namespace image
+
+// ---- Pixels of 1, 3 or 4 bytes -------------------------------------------------------------
+// The same blur for every pixel size the library takes: bytesPerPixel is 1, 3 or 4, and every
+// byte of a pixel is a channel of its own (alpha included), blurred as above. Radii 1..100
+// (kMinRadius..kMaxRadius), width and height at least 1, stride >= width * bytesPerPixel.
+// BoxBlur works in place, BoxBlurScalar from `src` into `dst`, which must not overlap; with
+// bytesPerPixel 3 they are BoxBlur24 and BoxBlur24Scalar.
+namespace image {
+
+void BoxBlur(std::uint8_t* pixels, int width, int height, int stride, int bytesPerPixel,
+             int radiusX, int radiusY);
+void BoxBlurScalar(const std::uint8_t* src, std::uint8_t* dst, int width, int height, int stride,
+                   int bytesPerPixel, int radiusX, int radiusY);
+
+}  // namespace image
+// ---- end of the pixels of 1, 3 or 4 bytes --------------------------------------------------

@@ -31,3 +31,14 @@ void BoxBlur24InBands(std::uint8_t* pixels, int width, int height, int stride, i
                       int radiusY, int bands, int threads = 0);
 
 }  // namespace image
+
+// ---- Pixels of 1, 3 or 4 bytes -------------------------------------------------------------
+// BoxBlur of image/box_blur.h on up to `threads` threads (0: the processor's), as
+// BoxBlur24OnThreads is BoxBlur24 on threads; the bytes are those of the one-thread blur.
+namespace image {
+
+void BoxBlurOnThreads(std::uint8_t* pixels, int width, int height, int stride, int bytesPerPixel,
+                      int radiusX, int radiusY, int threads = 0);
+
+}  // namespace image
+// ---- end of the pixels of 1, 3 or 4 bytes --------------------------------------------------

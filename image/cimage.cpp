@@ -1,9 +1,10 @@
 #include "image/cimage.h"
 
+#include <quorblend/quorblend.hpp>
+
 #include <algorithm>
 #include <limits>
-
-#include "image/box_blur.h"
+#include <new>
 
 Cimage::~Cimage() {
     DisposeResource();
@@ -71,13 +72,18 @@ void Cimage::DisposeResource() {
 }
 
 bool Cimage::Quorblend(std::int32_t& RadiusX, std::int32_t& RadiusY) {
-    RadiusX = std::clamp(RadiusX, image::kMinRadius, image::kMaxRadius);
-    RadiusY = std::clamp(RadiusY, image::kMinRadius, image::kMaxRadius);
+    RadiusX = std::clamp(RadiusX, quorblend::kMinRadius, quorblend::kMaxRadius);
+    RadiusY = std::clamp(RadiusY, quorblend::kMinRadius, quorblend::kMaxRadius);
     if (handle_ == 0) {
         return false;  // no picture to blur
     }
-    // Every window reads the picture as it was when the call began (see image/box_blur.h).
-    image::BoxBlur24(dibBits_, width_, height_, stride_, RadiusX, RadiusY);
+    // Every window reads the picture as it was when the call began (see quorblend/quorblend.h).
+    // The buffer and the radii always pass the library's checks; only memory can be lacking,
+    // which is reported as everywhere else in the program.
+    const quorblend::ImageView view{dibBits_, width_, height_, stride_, 3};
+    if (quorblend::BoxBlur(view, RadiusX, RadiusY) != quorblend::Status::kOk) {
+        throw std::bad_alloc();
+    }
     return false;
 }
 
