@@ -12,6 +12,10 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <random>
 #include <string>
@@ -477,6 +481,51 @@ TEST_F(CliTest, VerboseNamesEachStageOnStandardError) {
     const QStringList failure = QString::fromUtf8(failed.err).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(failure.size(), 2) << failed.err.toStdString();
     EXPECT_TRUE(failure[1].contains("文件不存在"));
+}
+
+// What the tool writes on standard error when that is a terminal (a pseudo-terminal here), its
+// standard output being a pipe as usual.
+Result CliOnATerminal(const QStringList& arguments, QByteArray& terminal) {
+    int master = -1;
+    int slave = -1;
+    EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    QProcess process;
+    process.setChildProcessModifier([slave] { dup2(slave, STDERR_FILENO); });
+    process.start(kCli, arguments);
+    EXPECT_TRUE(process.waitForStarted());
+    EXPECT_TRUE(process.waitForFinished(120000));
+    ::close(slave);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) {
+        terminal.append(buffer, n);
+    }
+    ::close(master);
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+// On a terminal, a stage still running after a second says so (writing a large PNG takes
+// seconds); quick stages say nothing.
+TEST_F(CliTest, OnATerminalOnlyALongStageSaysSo) {
+    const QString large = Path("large.png");
+    ASSERT_TRUE(Noise(4096, 4096, false, 5).save(large, "png", 100));  // stored, not squeezed
+
+    QByteArray quick;
+    const Result small = CliOnATerminal({"blur", noise_, Out("small.png")}, quick);
+    ASSERT_EQ(small.status, 0) << quick.toStdString();
+    EXPECT_TRUE(IsTimeLine(small.out));
+    EXPECT_EQ(quick, "");
+
+    QByteArray slow;
+    const Result big = CliOnATerminal({"blur", large, Out("large.png"), "-r", "2"}, slow);
+    ASSERT_EQ(big.status, 0) << slow.toStdString();
+    EXPECT_TRUE(IsTimeLine(big.out)) << "the time on standard output, not the terminal";
+    const QString text = QString::fromUtf8(slow);
+    EXPECT_TRUE(text.contains(QStringLiteral("quorblend-cli：正在写入 %1…").arg(Out("large.png"))))
+        << text.toStdString();
+    for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        EXPECT_TRUE(line.startsWith(QStringLiteral("quorblend-cli：正在"))) << line.toStdString();
+    }
 }
 
 // The options that --help lists are those of the manual page and of the README's section on
