@@ -36,12 +36,19 @@ ARM_CPUS ?= max,sve=off cortex-a72 max max,sve-default-vector-length=16 \
 # Wine, in a fresh Wine prefix inside that folder.
 WINDOWS_BUILD ?= build-windows
 
+# `make install`: the build installed under PREFIX, below DESTDIR when given (a staging root).
+PREFIX ?= /usr/local
+DESTDIR ?=
+
+# `make deb`: the Debian package, built from a copy of the tree in a folder of its own.
+DEB_BUILD ?= build-deb
+
 # Configures the build folder $(1) with the CMake options $(2), quietly: CMake's output is shown
 # only when the configuration fails.
 configure_quietly = out=$$(cmake -S . -B $(1) -G Ninja $(2) 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
 
-.PHONY: all deps configure build test run clean bench format test-sanitize fuzz test-arm \
-	windows test-windows
+.PHONY: all deps configure build test run install clean bench format test-sanitize fuzz \
+	test-arm windows test-windows windows-zip deb
 
 all: build
 
@@ -60,8 +67,17 @@ test: build
 run: build
 	@$(BUILD)/window/quorblend
 
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Built and tested by dpkg-buildpackage, checked by lintian, its file list checked.
+deb:
+	@scripts/install-deps package
+	@scripts/build-deb $(DEB_BUILD) $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(ARM_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(ARM_BUILD) $(WINDOWS_BUILD) \
+		$(DEB_BUILD)
 
 # One run of every case, then the table and the ratios from that run.
 bench:
@@ -103,6 +119,10 @@ windows:
 	@$(call configure_quietly,$(WINDOWS_BUILD),-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
 		$(CMAKE_FLAGS))
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# quorblend-<version>-windows-x86.zip in the Windows build folder.
+windows-zip: windows
+	@cd $(WINDOWS_BUILD) && cpack -G ZIP --config CPackConfig.cmake
 
 test-windows: windows
 	@scripts/wine-prefix $(WINDOWS_BUILD)/wineprefix

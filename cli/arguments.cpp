@@ -18,6 +18,19 @@ const QString kRadiusY = QStringLiteral("--ry");
 const QString kQuality = QStringLiteral("--quality");
 const QString kRepeat = QStringLiteral("--repeat");
 const QString kThreads = QStringLiteral("--threads");
+const QString kVerbose = QStringLiteral("--verbose");
+// Ends the options: every argument after it names a picture, "-" and "--x" included.
+const QString kEndOfOptions = QStringLiteral("--");
+
+// The short forms, "-r 5" or "-r5": the same option as the long one, under its long name.
+QString LongName(const QString& name) {
+    static const QMap<QString, QString> kShort = {
+        {QStringLiteral("-r"), kRadius},
+        {QStringLiteral("-q"), kQuality},
+        {QStringLiteral("-t"), kThreads},
+    };
+    return kShort.value(name, name);
+}
 
 [[noreturn]] void Refuse(const QString& why) {
     throw Failure{kUsage, why + QStringLiteral("。用 quorblend-cli --help 查看用法。")};
@@ -52,6 +65,7 @@ struct CommandLine {
     QString name;  // the command as given
     QStringList pictures;
     QMap<QString, int> options;
+    bool verbose = false;
 };
 
 CommandLine Split(const QStringList& arguments) {
@@ -71,24 +85,39 @@ CommandLine Split(const QStringList& arguments) {
         Refuse(QStringLiteral("未知的命令“%1”（可用的命令：blur、time）").arg(line.name));
     }
 
-    // Options take a value, as "--radius 5" or "--radius=5"; everything else names a picture.
+    // Options take a value, as "--radius 5", "--radius=5", "-r 5" or "-r5"; --verbose takes
+    // none. "-" and everything after "--" name pictures, as does whatever does not begin with
+    // "-".
+    bool options = true;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        if (!argument.startsWith(QLatin1Char('-')) || argument == kStandardStream) {
+        if (options && argument == kEndOfOptions) {
+            options = false;
+            continue;
+        }
+        if (!options || !argument.startsWith(QLatin1Char('-')) || argument == kStandardStream) {
             line.pictures << argument;
             continue;
         }
-        const qsizetype equals = argument.indexOf(QLatin1Char('='));
-        const QString name = equals < 0 ? argument : argument.left(equals);
+        // "-r5" is -r with its value; "-frob" is an option unknown as a whole.
+        const bool isShort =
+            !argument.startsWith(kEndOfOptions) && LongName(argument.left(2)) != argument.left(2);
+        const qsizetype split = isShort ? 2 : argument.indexOf(QLatin1Char('='));
+        const QString given = split < 0 ? argument : argument.left(split);
+        const QString name = LongName(given);
+        if (argument == kVerbose) {
+            line.verbose = true;
+            continue;
+        }
         if (!known.contains(name)) {
-            Refuse(QStringLiteral("命令 %1 没有选项“%2”").arg(line.name, name));
+            Refuse(QStringLiteral("命令 %1 没有选项“%2”").arg(line.name, given));
         }
         if (line.options.contains(name)) {
             Refuse(QStringLiteral("选项 %1 给了不止一次").arg(name));
         }
         QString value;
-        if (equals >= 0) {
-            value = argument.mid(equals + 1);
+        if (split >= 0 && split < argument.size()) {
+            value = argument.mid(isShort ? split : split + 1);
         } else if (i + 1 < arguments.size()) {
             value = arguments[++i];
         } else {
@@ -155,15 +184,18 @@ bool IsJpeg(const QByteArray& format) {
 
 Arguments ParseArguments(const QStringList& arguments) {
     Arguments parsed;
-    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+    // Wherever they stand before "--", --help and --version win over the rest.
+    const QStringList options = arguments.mid(0, arguments.indexOf(kEndOfOptions));
+    if (options.contains(QStringLiteral("--help")) || options.contains(QStringLiteral("-h"))) {
         return parsed;
     }
-    if (arguments.contains(QStringLiteral("--version"))) {
+    if (options.contains(QStringLiteral("--version")) || options.contains(QStringLiteral("-V"))) {
         parsed.command = Command::Version;
         return parsed;
     }
     const CommandLine line = Split(arguments);
     parsed.command = line.command;
+    parsed.verbose = line.verbose;
     ResolveRadii(line.options, parsed);
     ResolveThreads(line.options, parsed);
     if (parsed.command == Command::Time) {
@@ -176,7 +208,7 @@ Arguments ParseArguments(const QStringList& arguments) {
 
 QString HelpText() {
     return QStringLiteral(
-               "用法：quorblend-cli 命令 参数…\n"
+               "用法：quorblend-cli 命令 [选项…] [--] 文件…\n"
                "用与 Quorblend 窗口相同的盒式模糊处理图片文件。\n"
                "\n"
                "命令：\n"
@@ -193,15 +225,19 @@ QString HelpText() {
                "      例：quorblend-cli time photo.jpg --repeat 50\n"
                "\n"
                "选项：\n"
-               "  --radius R   水平和垂直半径，默认 %1；小于 %2 按 %2，大于 %3 按 %3\n"
-               "  --rx RX      水平半径（另一个方向默认 %1）\n"
-               "  --ry RY      垂直半径（另一个方向默认 %1）\n"
-               "  --quality Q  JPEG 质量，%4 到 %5，默认 %6\n"
-               "  --repeat N   time 模糊的次数，默认 %7\n"
-               "  --threads N  模糊所用的线程数，默认为处理器的线程数；1 即窗口所用的单线程模糊。\n"
-               "               较小的图片总在一个线程上模糊\n"
-               "  --help       显示本说明\n"
-               "  --version    显示版本号\n"
+               "  -r, --radius R   水平和垂直半径，默认 %1；小于 %2 按 %2，大于 %3 按 %3\n"
+               "      --rx RX      水平半径（另一个方向默认 %1）\n"
+               "      --ry RY      垂直半径（另一个方向默认 %1）\n"
+               "  -q, --quality Q  JPEG 质量，%4 到 %5，默认 %6\n"
+               "      --repeat N   time 模糊的次数，默认 %7\n"
+               "  -t, --threads N  模糊所用的线程数，默认为处理器的线程数；1 "
+               "即窗口所用的单线程模糊。\n"
+               "                   较小的图片总在一个线程上模糊\n"
+               "      --verbose    每个阶段（读取、模糊、写入）开始时在标准错误上打印一行；\n"
+               "                   不加此选项时，只在标准错误是终端且该阶段超过一秒时打印\n"
+               "  -h, --help       显示本说明\n"
+               "  -V, --version    显示版本号\n"
+               "  --               结束选项：其后的参数都是文件名，即使以 - 开头\n"
                "\n"
                "退出状态：%8 成功，%9 命令行有误，%10 输入无法读取，%11 输出无法写入。\n")
         .arg(kWindowStartRadius)

@@ -28,6 +28,7 @@ struct Arguments {
     int quality = kDefaultQuality;  // JPEG only
     int repeat = kDefaultRepeat;    // time only
     int threads = 0;                // for the blur; 0: as many as the processor runs
+    bool verbose = false;           // a line on standard error as each stage begins
     // As given: the blur clamps them.
     std::int32_t radiusX = kWindowStartRadius;
     std::int32_t radiusY = kWindowStartRadius;

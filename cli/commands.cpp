@@ -15,6 +15,7 @@
 #include "cli/failure.h"
 #include "cli/picture_files.h"
 #include "cli/print.h"
+#include "cli/progress.h"
 #include "image/cimage.h"
 
 namespace cli {
@@ -68,18 +69,28 @@ QString Milliseconds(double milliseconds) {
     return QString::number(milliseconds, 'f', 3);
 }
 
+// A picture's name in a progress line.
+QString Named(const QString& path, const QString& stream) {
+    return path == kStandardStream ? stream : path;
+}
+
 }  // namespace
 
 int Blur(const Arguments& arguments) {
     CheckOutput(arguments.output);
+    Progress progress(arguments.verbose);
+    progress.Begin(QStringLiteral("读取 ") + Named(arguments.input, QStringLiteral("标准输入")));
     platform::StdPicturePtr picture = ReadPicture(arguments.input);
     Cimage image;
     Import(image, *picture);
     picture.reset();  // the buffer holds the picture now: its memory goes back
     std::int32_t radiusX = arguments.radiusX;
     std::int32_t radiusY = arguments.radiusY;
+    progress.Begin(QStringLiteral("模糊"));
     const double milliseconds = TimedBlur(image, radiusX, radiusY, arguments.threads);
+    progress.Begin(QStringLiteral("写入 ") + Named(arguments.output, QStringLiteral("标准输出")));
     WriteImage(View(image), arguments.output, arguments.format, arguments.quality);
+    progress.End();
 
     // Standard output may be carrying the picture.
     Print(arguments.output == kStandardStream ? stderr : stdout,
@@ -88,15 +99,19 @@ int Blur(const Arguments& arguments) {
 }
 
 int Time(const Arguments& arguments) {
+    Progress progress(arguments.verbose);
+    progress.Begin(QStringLiteral("读取 ") + Named(arguments.input, QStringLiteral("标准输入")));
     const platform::StdPicturePtr picture = ReadPicture(arguments.input);
     Cimage image;
     std::int32_t radiusX = arguments.radiusX;
     std::int32_t radiusY = arguments.radiusY;
     std::vector<double> times;
+    progress.Begin(QStringLiteral("模糊 %1 次").arg(arguments.repeat));
     for (int i = 0; i < arguments.repeat; ++i) {
         Import(image, *picture);
         times.push_back(TimedBlur(image, radiusX, radiusY, arguments.threads));
     }
+    progress.End();
 
     std::sort(times.begin(), times.end());
     const std::size_t middle = times.size() / 2;

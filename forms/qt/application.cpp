@@ -70,6 +70,9 @@ class Application::Impl {
 };
 
 Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {
+    // The desktop entry's name without ".desktop": the desktop finds the entry and its icon
+    // from the window (Wayland's app ID).
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUORBLEND_APP_ID));
     qt::InstallChineseQtTexts();
     Screen::ReadPrimaryScreen();
     picture_loader::HideDecoderMessages();

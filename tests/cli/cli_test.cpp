@@ -9,7 +9,12 @@
 #include <QImageWriter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <random>
@@ -373,10 +378,199 @@ TEST_F(CliTest, HelpListsTheCommandsWithAnExampleEach) {
     }
 }
 
+// Short options are the long ones: the same bytes, and the same refusals under the long name.
+TEST_F(CliTest, ShortOptionsActAsTheLongOnes) {
+    struct Case {
+        QStringList shortForm;
+        QStringList longForm;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {{"-r", "7"}, {"--radius", "7"}, "png"},
+        {{"-r7"}, {"--radius=7"}, "png"},
+        {{"-r", "3", "-t", "2"}, {"--radius", "3", "--threads", "2"}, "bmp"},
+        {{"-q", "20"}, {"--quality", "20"}, "jpg"},
+        {{"-q5", "-r", "1"}, {"--quality", "5", "--radius", "1"}, "jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shortForm.join(' ').toStdString());
+        const QString shortOut = Out(QStringLiteral("short.") + c.extension);
+        const QString longOut = Out(QStringLiteral("long.") + c.extension);
+        const Result viaShort = Cli(QStringList{"blur", noise_, shortOut} + c.shortForm);
+        const Result viaLong = Cli(QStringList{"blur", noise_, longOut} + c.longForm);
+        ASSERT_EQ(viaShort.status, 0) << viaShort.err.toStdString();
+        ASSERT_EQ(viaLong.status, 0) << viaLong.err.toStdString();
+        EXPECT_EQ(Read(shortOut), Read(longOut));
+    }
+
+    struct Refusal {
+        QStringList arguments;
+        const char* says;
+    };
+    const Refusal refusals[] = {
+        {{"blur", noise_, Out("x.png"), "-r", "2", "--radius", "3"}, "选项 --radius 给了不止一次"},
+        {{"blur", noise_, Out("x.png"), "-r"}, "选项 --radius 缺少值"},
+        {{"blur", noise_, Out("x.png"), "-rx"}, "选项 --radius 的值“x”不是整数"},
+        {{"blur", noise_, Out("x.png"), "-r", "2", "--rx", "3"}, "不能与"},
+        {{"time", noise_, "-q", "5"}, "命令 time 没有选项“-q”"},
+        {{"blur", noise_, Out("x.png"), "-frob"}, "没有选项“-frob”"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.arguments.join(' ').toStdString());
+        const Result result = Cli(r.arguments);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_TRUE(QString::fromUtf8(result.err).contains(QString::fromUtf8(r.says)))
+            << result.err.toStdString();
+    }
+    EXPECT_TRUE(OutFiles().filter("x.png").isEmpty());
+}
+
+// After "--" every argument names a file: one that begins with "-", and "--help" too.
+TEST_F(CliTest, DoubleDashEndsTheOptions) {
+    ASSERT_TRUE(QFile::copy(noise_, Path("-dash.png")));
+    const Bgr expected = WindowBlur(noise_, 4, 4);
+    const QString oldDirectory = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+    const Result viaName = Cli({"blur", "-r", "4", "--", "-dash.png", "out/-blurred.png"});
+    const Result afterDash = Cli({"blur", "--", "-dash.png", "--", "-r", "4"});
+    const Result help = Cli({"blur", "--", "--help", "out/help.png"});
+    const Result version = Cli({"time", "--", "-V"});
+    QDir::setCurrent(oldDirectory);
+
+    ASSERT_EQ(viaName.status, 0) << viaName.err.toStdString();
+    EXPECT_EQ(Difference(expected, BgrOf(QImage(Out("-blurred.png")))), "none");
+    EXPECT_EQ(afterDash.status, 2) << "three file names";
+    EXPECT_TRUE(afterDash.err.contains("两个文件名")) << afterDash.err.toStdString();
+    EXPECT_EQ(help.status, 3) << "--help is a file that does not exist";
+    EXPECT_TRUE(help.err.contains("--help")) << help.err.toStdString();
+    EXPECT_TRUE(help.out.isEmpty());
+    EXPECT_EQ(version.status, 3);
+    EXPECT_TRUE(version.err.contains("-V")) << version.err.toStdString();
+}
+
+// With --verbose each stage says so as it begins; without it, and with standard error not a
+// terminal, nothing but the result is printed (as every other test here checks).
+TEST_F(CliTest, VerboseNamesEachStageOnStandardError) {
+    const Result blur = Cli({"blur", "--verbose", noise_, Out("blurred.png"), "-r", "3"});
+    ASSERT_EQ(blur.status, 0) << blur.err.toStdString();
+    EXPECT_TRUE(IsTimeLine(blur.out)) << blur.out.toStdString();
+    EXPECT_EQ(QString::fromUtf8(blur.err), QStringLiteral("quorblend-cli：正在读取 %1…\n"
+                                                          "quorblend-cli：正在模糊…\n"
+                                                          "quorblend-cli：正在写入 %2…\n")
+                                               .arg(noise_, Out("blurred.png")));
+    EXPECT_EQ(Difference(WindowBlur(noise_, 3, 3), BgrOf(QImage(Out("blurred.png")))), "none");
+
+    const Result piped = Cli({"blur", "-", "-", "--verbose"}, Read(noise_));
+    ASSERT_EQ(piped.status, 0) << piped.err.toStdString();
+    EXPECT_TRUE(piped.out.startsWith("\x89PNG\r\n\x1a\n")) << "no line in the picture";
+    const QStringList lines = QString::fromUtf8(piped.err).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << piped.err.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("quorblend-cli：正在读取 标准输入…"));
+    EXPECT_EQ(lines[2], QStringLiteral("quorblend-cli：正在写入 标准输出…"));
+    EXPECT_TRUE(IsTimeLine(lines[3].toUtf8() + '\n'));
+
+    const Result timed = Cli({"time", noise_, "--repeat", "2", "--verbose"});
+    ASSERT_EQ(timed.status, 0) << timed.err.toStdString();
+    EXPECT_EQ(
+        QString::fromUtf8(timed.err),
+        QStringLiteral("quorblend-cli：正在读取 %1…\nquorblend-cli：正在模糊 2 次…\n").arg(noise_));
+
+    // A failing stage is the last line before the error.
+    const Result failed = Cli({"blur", "--verbose", Path("missing.png"), Out("x.png")});
+    EXPECT_EQ(failed.status, 3);
+    const QStringList failure = QString::fromUtf8(failed.err).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(failure.size(), 2) << failed.err.toStdString();
+    EXPECT_TRUE(failure[1].contains("文件不存在"));
+}
+
+// What the tool writes on standard error when that is a terminal (a pseudo-terminal here), its
+// standard output being a pipe as usual.
+Result CliOnATerminal(const QStringList& arguments, QByteArray& terminal) {
+    int master = -1;
+    int slave = -1;
+    EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    QProcess process;
+    process.setChildProcessModifier([slave] { dup2(slave, STDERR_FILENO); });
+    process.start(kCli, arguments);
+    EXPECT_TRUE(process.waitForStarted());
+    EXPECT_TRUE(process.waitForFinished(120000));
+    ::close(slave);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) {
+        terminal.append(buffer, n);
+    }
+    ::close(master);
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+// On a terminal, a stage still running after a second says so (writing a large PNG takes
+// seconds); quick stages say nothing.
+TEST_F(CliTest, OnATerminalOnlyALongStageSaysSo) {
+    const QString large = Path("large.png");
+    ASSERT_TRUE(Noise(4096, 4096, false, 5).save(large, "png", 100));  // stored, not squeezed
+
+    QByteArray quick;
+    const Result small = CliOnATerminal({"blur", noise_, Out("small.png")}, quick);
+    ASSERT_EQ(small.status, 0) << quick.toStdString();
+    EXPECT_TRUE(IsTimeLine(small.out));
+    EXPECT_EQ(quick, "");
+
+    QByteArray slow;
+    const Result big = CliOnATerminal({"blur", large, Out("large.png"), "-r", "2"}, slow);
+    ASSERT_EQ(big.status, 0) << slow.toStdString();
+    EXPECT_TRUE(IsTimeLine(big.out)) << "the time on standard output, not the terminal";
+    const QString text = QString::fromUtf8(slow);
+    EXPECT_TRUE(text.contains(QStringLiteral("quorblend-cli：正在写入 %1…").arg(Out("large.png"))))
+        << text.toStdString();
+    for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        EXPECT_TRUE(line.startsWith(QStringLiteral("quorblend-cli：正在"))) << line.toStdString();
+    }
+}
+
+// The options that --help lists are those of the manual page and of the README's section on
+// the tool: none is added to one and forgotten in another.
+TEST_F(CliTest, HelpManualAndReadmeNameTheSameOptions) {
+    // "--radius", "-r"; not a file name such as "-dash.jpg".
+    const QRegularExpression option(QStringLiteral("(?<![\\w-])--?[A-Za-z][A-Za-z-]*(?![\\w.])"));
+    auto optionsIn = [&](const QString& text) {
+        QSet<QString> found;
+        for (const QRegularExpressionMatch& match : option.globalMatch(text)) {
+            found.insert(match.captured());
+        }
+        return found;
+    };
+    const QString help = QString::fromUtf8(Cli({"--help"}).out);
+    // The manual writes "\-\-radius" for "--radius".
+    QString manual =
+        QString::fromUtf8(Read(QStringLiteral(QUORBLEND_SOURCE "/docs/quorblend-cli.1")));
+    manual.replace(QStringLiteral("\\-"), QStringLiteral("-"));
+    const QString readme = QString::fromUtf8(Read(QStringLiteral(QUORBLEND_SOURCE "/README.md")));
+    const qsizetype start = readme.indexOf(QStringLiteral("## The command-line tool"));
+    const qsizetype end = readme.indexOf(QStringLiteral("\n## "), start + 1);
+    ASSERT_GE(start, 0);
+    const QString section = readme.mid(start, end - start);
+
+    const QSet<QString> fromHelp = optionsIn(help);
+    EXPECT_TRUE(fromHelp.contains("--verbose") && fromHelp.contains("-V")) << help.toStdString();
+    for (const auto& [name, text] :
+         {std::pair{"the manual page", manual}, {"the README", section}}) {
+        SCOPED_TRACE(name);
+        QSet<QString> found = optionsIn(text);
+        found.remove(QStringLiteral("--"));
+        QStringList missing = QStringList(fromHelp.begin(), fromHelp.end());
+        missing.removeIf([&](const QString& o) { return found.contains(o) || o == "--"; });
+        QStringList extra = QStringList(found.begin(), found.end());
+        extra.removeIf([&](const QString& o) { return fromHelp.contains(o); });
+        EXPECT_TRUE(missing.isEmpty()) << "not named: " << missing.join(' ').toStdString();
+        EXPECT_TRUE(extra.isEmpty()) << "not in --help: " << extra.join(' ').toStdString();
+    }
+}
+
 // The version of the Windows version block's texts, "1.00".
 TEST_F(CliTest, VersionPrintsTheProgramsVersionAndSucceeds) {
-    for (const QStringList& arguments :
-         {QStringList{"--version"}, QStringList{"blur", noise_, Out("x.png"), "--version"}}) {
+    for (const QStringList& arguments : {QStringList{"--version"}, QStringList{"-V"},
+                                         QStringList{"blur", noise_, Out("x.png"), "--version"}}) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         const Result result = Cli(arguments);
         EXPECT_EQ(result.status, 0);

@@ -124,6 +124,11 @@ TEST(ChineseQtTexts, WithoutTheTranslationsNothingChanges) {
 
 }  // namespace
 
+// The desktop matches the window to its entry and icon by this name.
+TEST(ProgramApplication, GivesTheDesktopTheApplicationId) {
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral(QUORBLEND_APP_ID));
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt's own dialogs, as where the desktop offers none of its own.

@@ -1,0 +1,44 @@
+// Lines on standard error that tell which stage of a run (reading, blurring, writing) is under
+// way, for a stage that keeps the user waiting.
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace cli {
+
+class Progress {
+  public:
+    // On a terminal a stage's line appears once it has run for `delay`; with `verbose`, every
+    // stage's line appears as it begins, wherever standard error goes; else none at all.
+    static constexpr std::chrono::milliseconds kDelay{1000};
+    explicit Progress(bool verbose);
+    ~Progress();
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    // Ends the stage under way, if any, and begins the one that `text` describes
+    // ("读取 photo.jpg", printed as "quorblend-cli：正在读取 photo.jpg…"), a file's name shown
+    // escaped as in the error messages.
+    void Begin(const QString& text);
+    // Ends the stage under way: nothing is printed for it after this returns.
+    void End();
+
+  private:
+    void Watch();
+
+    enum class Mode { Quiet, Terminal, Verbose };
+    const Mode mode_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    QString text_;        // the stage under way; empty between stages
+    unsigned stage_ = 0;  // counts the stages begun
+    bool stopping_ = false;
+    std::thread watcher_;  // on a terminal only
+};
+
+}  // namespace cli
