@@ -45,6 +45,8 @@ static_assert(std::endian::native == std::endian::little);
 // What a stream's first bytes must show: enough for every header that Qt's readers recognise
 // a format by.
 constexpr qsizetype kRecognitionBytes = 4096;
+// How far text is read for a picture in a text format to be recognised.
+constexpr std::int64_t kTextRecognitionBytes = std::int64_t{1} << 20;
 
 std::atomic<bool> decoderMessagesHidden{false};
 QtMessageHandler shownMessages = nullptr;
@@ -680,7 +682,7 @@ platform::StdPicturePtr ReadPicture(QIODevice& device, const QString& name) {
         const bool seekable = !device.isSequential();
         if (head.startsWith("\x89PNG\r\n\x1a\n")) {
             if (header.width > 0 && SixteenBitColourPng(head) &&
-                4 * header.width * header.height > DecodeAllowance(header.width * header.height)) {
+                8 * header.width * header.height > DecodeAllowance(header.width * header.height)) {
                 Refuse(name, QStringLiteral("图片太大（%1 × %2 像素），每个通道 16 位的彩色 PNG "
                                             "解码要用的内存超出了可载入的大小")
                                  .arg(header.width)
@@ -739,15 +741,34 @@ platform::StdPicturePtr ReadPictureStream(QIODevice& stream, const QString& name
     if (!ReadUpTo(stream, bytes, std::min<std::int64_t>(kRecognitionBytes, maxBytes + 1))) {
         Refuse(name, QStringLiteral("读取时出错"));
     }
-    {
+    const auto recognised = [&bytes] {
         QBuffer head(&bytes);
         head.open(QIODevice::ReadOnly);
         QImageReader reader(&head);
         reader.setDecideFormatFromContent(true);
         DecoderOutputHidden quiet;
-        if (bytes.isEmpty() || !reader.canRead()) {
-            Refuse(name, QStringLiteral("开头不是可识别的图片，没有再读下去"));
+        return !bytes.isEmpty() && reader.canRead();
+    };
+    // A picture in a text format (XBM, XPM, PBM and its kin) may have comments or blank lines
+    // before what its reader recognises: text is read further, up to a cap, until it is
+    // recognised.
+    const auto text = [&bytes] { return !bytes.isEmpty() && !bytes.contains('\0'); };
+    bool known = recognised();
+    for (qsizetype size = bytes.size();
+         !known && text() && size == bytes.size() &&
+         size < std::min<std::int64_t>(kTextRecognitionBytes, maxBytes);) {
+        size =
+            std::min<qsizetype>(2 * size, std::min<std::int64_t>(kTextRecognitionBytes, maxBytes));
+        if (!ReadUpTo(stream, bytes, size)) {
+            Refuse(name, QStringLiteral("读取时出错"));
         }
+        known = recognised();
+        if (bytes.size() < size) {
+            break;  // the whole stream is held and was tried
+        }
+    }
+    if (!known) {
+        Refuse(name, QStringLiteral("开头不是可识别的图片，没有再读下去"));
     }
     if (!ReadUpTo(stream, bytes, static_cast<qsizetype>(maxBytes + 1))) {
         Refuse(name, QStringLiteral("读取时出错"));
