@@ -673,12 +673,7 @@ platform::StdPicturePtr ReadPicture(QIODevice& device, const QString& name) {
              header.width * header.height > kMaxPicturePixels)) {
             RefuseTooLarge(name, header.width, header.height);
         }
-        const QSize announced = reader.size();
-        if (announced.isValid() && TooLarge(announced)) {
-            RefuseTooLarge(name, announced);
-        }
-        const std::int64_t pixels =
-            announced.isValid() ? std::int64_t{announced.width()} * announced.height() : 0;
+        // Before the reader reads past the header: libpng takes each chunk into memory whole.
         const bool seekable = !device.isSequential();
         if (head.startsWith("\x89PNG\r\n\x1a\n")) {
             if (header.width > 0 && SixteenBitColourPng(head) &&
@@ -694,6 +689,12 @@ platform::StdPicturePtr ReadPicture(QIODevice& device, const QString& name) {
         } else if (head.startsWith("\xFF\xD8\xFF") && seekable) {
             CheckJpeg(device, name, start);
         }
+        const QSize announced = reader.size();
+        if (announced.isValid() && TooLarge(announced)) {
+            RefuseTooLarge(name, announced);
+        }
+        const std::int64_t pixels =
+            announced.isValid() ? std::int64_t{announced.width()} * announced.height() : 0;
         const BusyCursor busy(pixels);
         if (seekable && head.startsWith("BM") && reader.format() == "bmp" && announced.isValid() &&
             !announced.isEmpty()) {
