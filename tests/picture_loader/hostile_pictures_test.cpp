@@ -159,6 +159,11 @@ TEST_F(HostilePicturesTest, PixelsABmpDoesNotGiveAreTransparentBlackOnEveryLoad)
          Bmp(4, 2, 4, 2, kPalette, QByteArray("\2\x12\0\2\1\0\1\x30\0\1", 10)),
          4,
          {kNone, kNone, kNone, kNone, kGreen, kBlue, kNone, kWhite}},
+        // Qt's reader clears a 4-bit picture first: its missing rows are colour 0.
+        {"4 bits, cut after the bottom row",
+         Bmp(4, 2, 4, 0, kPalette, QByteArray("\x32\x10\0\0", 4)),
+         4,
+         {kRed, kRed, kRed, kRed, kWhite, kBlue, kGreen, kRed}},
         {"1 bit, cut after the bottom row",
          Bmp(8, 2, 1, 0,
              QByteArray("\0\0\0\0"
