@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,11 +30,17 @@ namespace {
     throw Failure{kOutput, QStringLiteral("无法写出图片“%1”：%2").arg(name, why)};
 }
 
-// Why a file cannot be made or written, from the system's error number.
-QString WhyNotWritten(int error) {
+// Why a file cannot be made or written in the folder `dir`, from the system's error number.
+QString WhyNotWritten(int error, int dir = -1) {
     switch (error) {
-        case ENOSPC:
-            return QStringLiteral("磁盘已满，或文件系统没有可用的索引节点");
+        case ENOSPC: {
+            struct statvfs space {};
+            if (dir >= 0 && fstatvfs(dir, &space) == 0 && space.f_files > 0 &&
+                space.f_favail == 0) {
+                return QStringLiteral("文件系统没有可用的索引节点（文件数已达上限）");
+            }
+            return QStringLiteral("磁盘已满");
+        }
         case EDQUOT:
             return QStringLiteral("超出了磁盘配额");
         case EFBIG:
@@ -239,10 +246,10 @@ void WriteImage(const QImage& image, const QString& path, const QByteArray& form
             }
         }
         if (fd < 0) {
-            const int error = errno;
+            const QString why = WhyNotWritten(errno, dir);
             temporary.clear();
             cleanUp(-1);
-            RefuseForError(path, error);
+            RefuseOutput(path, why);
         }
     }
     fchmod(fd, mode);  // the permissions of the file replaced, whatever the umask
@@ -254,9 +261,10 @@ void WriteImage(const QImage& image, const QString& path, const QByteArray& form
             encoded = Encode(image, device, format, quality);
         }
         if (!encoded || device.Error() != 0) {
-            const int error = device.Error();
+            const QString why = device.Error() != 0 ? WhyNotWritten(device.Error(), dir)
+                                                    : QStringLiteral("无法编码");
             cleanUp(fd);
-            RefuseOutput(path, error != 0 ? WhyNotWritten(error) : QStringLiteral("无法编码"));
+            RefuseOutput(path, why);
         }
     }
     if (unnamed) {
@@ -266,26 +274,29 @@ void WriteImage(const QImage& image, const QString& path, const QByteArray& form
             temporary = newName();
             linked =
                 linkat(AT_FDCWD, self.constData(), dir, temporary.constData(), AT_SYMLINK_FOLLOW);
+            if (linked != 0 && errno == ENOENT) {  // no /proc: the way that needs privilege
+                linked = linkat(fd, "", dir, temporary.constData(), AT_EMPTY_PATH);
+            }
             if (linked != 0 && errno != EEXIST) {
                 break;
             }
         }
         if (linked != 0) {
-            const int error = errno;
+            const QString why = WhyNotWritten(errno, dir);
             temporary.clear();
             cleanUp(fd);
-            RefuseForError(path, error);
+            RefuseOutput(path, why);
         }
     }
     if (close(fd) != 0) {
-        const int error = errno;
+        const QString why = WhyNotWritten(errno, dir);
         cleanUp(-1);
-        RefuseForError(path, error);
+        RefuseOutput(path, why);
     }
     if (renameat(dir, temporary.constData(), dir, base.constData()) != 0) {
-        const int error = errno;
+        const QString why = WhyNotWritten(errno, dir);
         cleanUp(-1);
-        RefuseForError(path, error);
+        RefuseOutput(path, why);
     }
     close(dir);
 }

@@ -219,6 +219,13 @@ struct JpegLayout {
     std::int64_t scans = 0;
 };
 
+// The most scans that a JPEG may have: one for each coefficient band of each component, which
+// is far more than any encoder writes (libjpeg's progressive script writes 10 for colour). Each
+// scan makes the decoder go over the whole picture again.
+std::int64_t MaxJpegScans(int components) {
+    return 64 * std::int64_t{std::max(components, 1)};
+}
+
 // Walks a JPEG's markers and the coded data between them, as far as the end of the picture or
 // `scanLimit` scans. The device is left where it was.
 JpegLayout WalkJpeg(QIODevice& device, std::int64_t scanLimit, qint64 fileStart) {
@@ -273,7 +280,8 @@ JpegLayout WalkJpeg(QIODevice& device, std::int64_t scanLimit, qint64 fileStart)
     }
     bool inScan = false;
     std::uint8_t marker = 0;
-    while (layout.scans <= scanLimit) {
+    while (layout.scans <=
+           (layout.frame ? std::min(scanLimit, MaxJpegScans(layout.components)) : scanLimit)) {
         // The next marker: past the coded data of a scan (where 0xFF 0x00 is a data byte and
         // 0xFF 0xD0 to 0xD7 restart markers), else right here, after any fill bytes.
         if (!next(byte)) {
@@ -353,13 +361,6 @@ std::int64_t JpegCoefficientBytes(const JpegLayout& layout) {
         bytes += blocksAcross * blocksDown * 128;
     }
     return bytes;
-}
-
-// The most scans that a JPEG may have: one for each coefficient band of each component, which
-// is far more than any encoder writes (libjpeg's progressive script writes 10 for colour). Each
-// scan makes the decoder go over the whole picture again.
-std::int64_t MaxJpegScans(int components) {
-    return 64 * std::int64_t{std::max(components, 1)};
 }
 
 // Refuses, before decoding, a JPEG whose scans would take the decoder unbounded time, or whose

@@ -659,12 +659,15 @@ TEST_F(HostileInputTest, AFullFileSystemIsSaidInOneLineAndLeavesTheOldFile) {
         QByteArray output;
         const char* says;
     };
-    for (const Case& c : {Case{oldInSpaceless, "磁盘已满"}, Case{oldInInodeless, "索引节点"}}) {
+    for (const Case& c :
+         {Case{oldInSpaceless, "磁盘已满"}, Case{oldInInodeless, "没有可用的索引节点"}}) {
         SCOPED_TRACE(c.output.toStdString());
         const Outcome run = Cli({"blur", noise, c.output});
         EXPECT_EQ(run.status, 4);
         EXPECT_TRUE(run.OneLine()) << run.err.toStdString();
         EXPECT_TRUE(run.Error().contains(QString::fromUtf8(c.says))) << run.err.toStdString();
+        EXPECT_EQ(run.Error().contains(QStringLiteral("索引节点")), c.output == oldInInodeless)
+            << run.err.toStdString();
         QFile old(QFile::decodeName(c.output));
         ASSERT_TRUE(old.open(QIODevice::ReadOnly));
         EXPECT_EQ(old.readAll(), "old");
