@@ -69,6 +69,9 @@ QString WhyNotWritten(int error, int dir = -1) {
 }
 
 // Writes straight to a file descriptor and keeps the system's error number of a failed write.
+// After a failure it takes, and drops, whatever the encoder gives: the encoder finishes as if
+// all went well (Qt's PNG writer leaks its row when libpng gives up on a failed write), and the
+// failure is asked for afterwards.
 class FdDevice final : public QIODevice {
   public:
     explicit FdDevice(int fd) : fd_(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
@@ -79,18 +82,17 @@ class FdDevice final : public QIODevice {
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 size) override {
         qint64 done = 0;
-        while (done < size) {
+        while (done < size && error_ == 0) {
             const ssize_t wrote = ::write(fd_, data + done, static_cast<std::size_t>(size - done));
             if (wrote < 0) {
-                if (errno == EINTR) {
-                    continue;
+                if (errno != EINTR) {
+                    error_ = errno;
                 }
-                error_ = errno;
-                return -1;
+                continue;
             }
             done += wrote;
         }
-        return done;
+        return size;
     }
 
   private:
