@@ -150,8 +150,8 @@ std::int64_t DecodeAllowance(std::int64_t pixels) {
     return 4 * pixels + (std::int64_t{32} << 20);
 }
 
-// A PNG of 16 bits a channel with colour or transparency is decoded at 8 bytes a pixel, then
-// converted to 4: 12 bytes a pixel at the peak.
+// A PNG of 16 bits a channel with colour or transparency, which Qt's reader decodes at 8 bytes
+// a pixel.
 bool SixteenBitColourPng(const QByteArray& head) {
     if (head.size() < 26 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR") {
         return false;
@@ -168,7 +168,9 @@ constexpr std::uint32_t kMaxPngSideChunk = std::uint32_t{16} << 20;
 // Walks a PNG's chunks by their lengths alone, before any decoder reads them: a chunk may not
 // announce more than the file has left, nor, unless it holds image data, more than the cap.
 // The device is left where it was.
-void CheckPngChunks(QIODevice& device, const QString& name, qint64 fileStart) {
+// Qt's reader decodes a 16-bit RGB PNG with a transparent colour (a tRNS chunk) at 6 bytes a
+// pixel into rows of 8: the pixels come out wrong, the last quarter of each row never written.
+void CheckPngChunks(QIODevice& device, const QString& name, qint64 fileStart, bool sixteenBitRgb) {
     const qint64 start = device.pos();
     const qint64 size = device.size();
     qint64 at = fileStart + 8;
@@ -197,6 +199,10 @@ void CheckPngChunks(QIODevice& device, const QString& name, qint64 fileStart) {
                              .arg(Printable(QString::fromLatin1(type)))
                              .arg(length >> 20)
                              .arg(kMaxPngSideChunk >> 20));
+        }
+        if (type == "tRNS" && sixteenBitRgb) {
+            device.seek(start);
+            Refuse(name, QStringLiteral("不支持每个通道 16 位、带透明色（tRNS）的 RGB PNG"));
         }
         if (type == "IEND") {
             break;
@@ -382,6 +388,82 @@ void CheckJpeg(QIODevice& device, const QString& name, qint64 fileStart) {
                          .arg(layout.width)
                          .arg(layout.height));
     }
+}
+
+// A PNG of 16 bits a channel with colour or transparency, decoded into memory of the loader's
+// own (Qt's reader decodes into the image it is handed when that has the size and the format it
+// needs) and converted there, pixel by pixel, to 4 bytes a pixel, after which the memory is
+// shrunk to them: 8 bytes a pixel at the peak where a conversion into a new image would take
+// 12, and where Qt's allocation limit of 256 MiB would stop it at 32 Mi pixels. Null when the
+// reader did not decode into that memory (then the caller decodes as for any other file).
+QImage ReadSixteenBitPng(QIODevice& device, qint64 start, QSize size, bool opaque,
+                         QImageReader::ImageReaderError& error, bool& handled) {
+    handled = false;
+    const auto pixels =
+        static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height());
+    // RGB without transparency comes as RGBX64, the rest as RGBA64. A wrong guess (RGB with a
+    // transparent colour) is learnt from the first decode, or from its failure: into memory of
+    // Qt's own, a large picture passes Qt's allocation limit.
+    const QImage::Format guess = opaque ? QImage::Format_RGBX64 : QImage::Format_RGBA64;
+    const QImage::Format other = opaque ? QImage::Format_RGBA64 : QImage::Format_RGBX64;
+    QImage::Format format = guess;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto* memory = static_cast<uchar*>(std::calloc(pixels, 8));
+        if (memory == nullptr) {
+            handled = true;
+            return {};
+        }
+        bool read = false;
+        bool intoMemory = false;
+        QImage::Format decoded = format;
+        {
+            QImage image(memory, size.width(), size.height(), 8 * size.width(), format);
+            device.seek(start);
+            QImageReader reader(&device);
+            reader.setDecideFormatFromContent(true);
+            reader.setAutoTransform(false);
+            read = reader.read(&image);
+            error = reader.error();
+            intoMemory = image.constBits() == memory && image.size() == size;
+            decoded = image.format();
+        }
+        if (!read) {
+            std::free(memory);
+            if (attempt == 0) {
+                format = other;
+                continue;
+            }
+            handled = true;
+            return {};
+        }
+        if (!intoMemory) {
+            std::free(memory);
+            if (attempt == 0 && decoded == other) {
+                format = other;  // learnt: decode again into memory of this format
+                continue;
+            }
+            device.seek(start);
+            return {};
+        }
+        // In place: pixel i of 4 bytes overwrites bytes 4i to 4i + 3, which belong to pixels
+        // of 8 bytes already read.
+        const auto* from = reinterpret_cast<const QRgba64*>(memory);
+        auto* to = reinterpret_cast<QRgb*>(memory);
+        for (std::size_t i = 0; i < pixels; ++i) {
+            QRgba64 pixel = from[i];
+            if (format == QImage::Format_RGBX64) {
+                pixel.setAlpha(0xFFFF);
+            }
+            to[i] = pixel.toArgb32();
+        }
+        if (auto* shrunk = static_cast<uchar*>(std::realloc(memory, 4 * pixels))) {
+            memory = shrunk;
+        }
+        handled = true;
+        return QImage(memory, size.width(), size.height(), 4 * size.width(), QImage::Format_ARGB32,
+                      std::free, memory);
+    }
+    return {};
 }
 
 // Where a BMP gives no pixel (a file cut short, a run-length code that skips pixels or ends
@@ -677,15 +759,10 @@ platform::StdPicturePtr ReadPicture(QIODevice& device, const QString& name) {
         // Before the reader reads past the header: libpng takes each chunk into memory whole.
         const bool seekable = !device.isSequential();
         if (head.startsWith("\x89PNG\r\n\x1a\n")) {
-            if (header.width > 0 && SixteenBitColourPng(head) &&
-                8 * header.width * header.height > DecodeAllowance(header.width * header.height)) {
-                Refuse(name, QStringLiteral("图片太大（%1 × %2 像素），每个通道 16 位的彩色 PNG "
-                                            "解码要用的内存超出了可载入的大小")
-                                 .arg(header.width)
-                                 .arg(header.height));
-            }
             if (seekable) {
-                CheckPngChunks(device, name, start);
+                CheckPngChunks(
+                    device, name, start,
+                    SixteenBitColourPng(head) && static_cast<std::uint8_t>(head[25]) == 2);
             }
         } else if (head.startsWith("\xFF\xD8\xFF") && seekable) {
             CheckJpeg(device, name, start);
@@ -700,6 +777,18 @@ platform::StdPicturePtr ReadPicture(QIODevice& device, const QString& name) {
         if (seekable && head.startsWith("BM") && reader.format() == "bmp" && announced.isValid() &&
             !announced.isEmpty()) {
             image = ReadBmp(device, start, announced, BmpFormatGuess(head), error);
+        } else if (seekable && SixteenBitColourPng(head) && reader.format() == "png" &&
+                   announced.isValid() && !announced.isEmpty()) {
+            bool handled = false;
+            image = ReadSixteenBitPng(device, start, announced,
+                                      static_cast<std::uint8_t>(head[25]) == 2, error, handled);
+            if (!handled) {
+                QImageReader again(&device);
+                again.setDecideFormatFromContent(true);
+                again.setAutoTransform(false);
+                image = again.read();
+                error = again.error();
+            }
         } else {
             image = reader.read();
             error = reader.error();

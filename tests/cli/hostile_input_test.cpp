@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
 
@@ -739,6 +740,78 @@ TEST_F(HostileInputTest, PicturesInTextFormatsAreReadFromStandardInputAsFromFile
     EXPECT_TRUE(endless.Error().contains(QStringLiteral("开头不是可识别的图片")))
         << endless.err.toStdString();
     EXPECT_LT(endless.peakBytes, 64 * kMiB);
+}
+
+// A PNG of width x height at 16 bits a channel of colour type `colourType` (2 RGB, 6 RGBA),
+// every byte of its data zero, compressed here by hand: a literal zero, then copies of 258
+// bytes at distance 1, in one block of deflate's fixed codes. A few megabytes for the largest.
+QByteArray ZeroPng16(std::uint32_t width, std::uint32_t height, int colourType) {
+    const std::uint64_t channels = colourType == 6 ? 4 : 3;
+    const std::uint64_t total = std::uint64_t{height} * (1 + 2 * channels * width);
+    QByteArray deflate("\x78\x01", 2);
+    std::uint32_t bits = 0;
+    int held = 0;
+    const auto put = [&](std::uint32_t value, int count) {  // least significant bit first
+        bits |= value << held;
+        held += count;
+        while (held >= 8) {
+            deflate.append(static_cast<char>(bits & 0xFF));
+            bits >>= 8;
+            held -= 8;
+        }
+    };
+    const auto code = [&](std::uint32_t value, int count) {  // Huffman codes: most first
+        std::uint32_t reversed = 0;
+        for (int i = 0; i < count; ++i) {
+            reversed |= (value >> i & 1) << (count - 1 - i);
+        }
+        put(reversed, count);
+    };
+    put(1, 1);      // the last block
+    put(1, 2);      // fixed codes
+    code(0x30, 8);  // literal 0
+    std::uint64_t left = total - 1;
+    for (; left >= 258; left -= 258) {
+        code(0xC5, 8);  // length 258
+        code(0, 5);     // distance 1
+    }
+    for (; left > 0; --left) {
+        code(0x30, 8);
+    }
+    code(0, 7);  // end of block
+    if (held > 0) {
+        put(0, 8 - held);
+    }
+    deflate += Big32(static_cast<std::uint32_t>(total % 65521) << 16 | 1);  // Adler-32
+    const QByteArray ihdr = "IHDR" + Big32(width) + Big32(height) + QByteArray(1, '\x10') +
+                            QByteArray(1, static_cast<char>(colourType)) + QByteArray(3, '\0');
+    const QByteArray idat = "IDAT" + deflate;
+    const QByteArray iend("IEND");
+    return "\x89PNG\r\n\x1a\n" + Big32(13) + ihdr + Big32(Crc(ihdr)) +
+           Big32(static_cast<std::uint32_t>(deflate.size())) + idat + Big32(Crc(idat)) + Big32(0) +
+           iend + Big32(Crc(iend));
+}
+
+TEST_F(HostileInputTest, AValidSixteenBitPngOverQtsAllocationLimitIsLoaded) {
+    struct Case {
+        std::uint32_t side;
+        int colourType;
+    };
+    for (const Case& c : {Case{5793, 2}, Case{8192, 6}}) {
+        SCOPED_TRACE(c.side);
+        const QByteArray path = Write("sixteen.png", ZeroPng16(c.side, c.side, c.colourType));
+        const Outcome run = Cli({"blur", path, Path("out.bmp")});
+        Report(QByteArray::number(c.side) + " x " + QByteArray::number(c.side) + " 16-bit PNG",
+               run);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_EQ(QImageReader(QFile::decodeName(Path("out.bmp"))).size(),
+                  QSize(static_cast<int>(c.side), static_cast<int>(c.side)));
+        if (testsupport::kPeaksAreTheProgramsOwn) {
+            const std::int64_t pixels = std::int64_t{c.side} * c.side;
+            EXPECT_LE(run.peakBytes, 8 * pixels + 64 * kMiB);
+        }
+        QFile::remove(QFile::decodeName(Path("out.bmp")));
+    }
 }
 
 // `jpeg` with its last scan repeated `times` more times.

@@ -312,15 +312,19 @@ QByteArray Chunk(const QByteArray& type, const QByteArray& data) {
     return Big32(static_cast<std::uint32_t>(data.size())) + type + data + Big32(Crc(type + data));
 }
 
-// A PNG of width x height, `depth` bits a channel of colour type `colourType`, its rows all
-// zero, with `before` put between its header and its data.
+// A PNG of width x height, `depth` bits a channel of colour type `colourType`, its rows without
+// filter and their bytes counting up, with `before` put between its header and its data.
 QByteArray Png(int width, int height, int depth, int colourType, const QByteArray& before = {}) {
     const QByteArray ihdr = Big32(static_cast<std::uint32_t>(width)) +
                             Big32(static_cast<std::uint32_t>(height)) +
                             QByteArray(1, static_cast<char>(depth)) +
                             QByteArray(1, static_cast<char>(colourType)) + QByteArray(3, '\0');
     const int channels = colourType == 6 ? 4 : colourType == 2 ? 3 : colourType == 4 ? 2 : 1;
-    const QByteArray rows(height * (1 + width * channels * depth / 8), '\0');
+    const int rowBytes = 1 + width * channels * depth / 8;
+    QByteArray rows(height * rowBytes, '\0');
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        rows[i] = i % rowBytes == 0 ? '\0' : static_cast<char>(i * 37 % 251);
+    }
     QByteArray zlib = qCompress(rows);
     zlib.remove(0, 4);  // Qt's own length before the zlib stream
     return "\x89PNG\r\n\x1a\n" + Chunk("IHDR", ihdr) + before + Chunk("IDAT", zlib) +
@@ -344,26 +348,42 @@ TEST_F(HostilePicturesTest, APngChunkIsCheckedAgainstTheRestOfTheFileAndACap) {
     const QByteArray big = Chunk("tEXt", QByteArray("Comment\0", 8) + QByteArray(17 << 20, 'x'));
     failure = Failure(Write(QStringLiteral("big-text.png"), Png(4, 4, 8, 2, big)));
     EXPECT_NE(failure.find("超出了可载入的 16 MiB"), std::string::npos) << failure;
+    // What Qt's reader decodes wrong, leaving part of each row unwritten.
+    failure = Failure(Write(QStringLiteral("transparent-colour.png"),
+                            Png(300, 200, 16, 2, Chunk("tRNS", QByteArray(6, '\0')))));
+    EXPECT_NE(failure.find("不支持"), std::string::npos) << failure;
+    EXPECT_EQ(Failure(Write(QStringLiteral("transparent-grey.png"),
+                            Png(300, 200, 16, 0, Chunk("tRNS", QByteArray(2, '\0'))))),
+              "loaded");
 }
 
-TEST_F(HostilePicturesTest, ASixteenBitColourPngIsLoadedWithinTheBudgetOrCalledTooLarge) {
-    const platform::StdPicturePtr loaded =
-        picture_loader::LoadPicture(Write(QStringLiteral("rgba64.png"), Png(1000, 800, 16, 6)));
-    EXPECT_EQ(loaded->PixelWidth(), 1000);
-    for (const int side : {5793, 8192}) {
-        for (const int colourType : {2, 4, 6}) {
-            SCOPED_TRACE(std::to_string(side) + ", colour type " + std::to_string(colourType));
-            // The header alone: refused before any data is read.
-            const QByteArray header = Png(side, 1, 16, colourType).left(33);
-            QByteArray bytes = header;
-            bytes.replace(20, 4, Big32(static_cast<std::uint32_t>(side)));
-            bytes.replace(29, 4, Big32(Crc(bytes.mid(12, 17))));
-            const std::string failure = Failure(Write(QStringLiteral("big16.png"), bytes));
-            EXPECT_NE(failure.find("图片太大（" + std::to_string(side) + " × " +
-                                   std::to_string(side) + " 像素）"),
-                      std::string::npos)
-                << failure;
+TEST_F(HostilePicturesTest, ASixteenBitPngLoadsAsQtConvertsIt) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"RGBA", Png(300, 200, 16, 6)},
+        {"RGB", Png(300, 200, 16, 2)},
+        {"grey and alpha", Png(300, 200, 16, 4)},
+        {"grey", Png(300, 200, 16, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Write(QStringLiteral("sixteen.png"), c.bytes);
+        const QImage qt = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(qt.isNull());
+        std::vector<QRgb> expected;
+        for (int y = 0; y < qt.height(); ++y) {
+            for (int x = 0; x < qt.width(); ++x) {
+                expected.push_back(qt.pixel(x, y));
+            }
         }
+        EXPECT_TRUE(Pixels(*picture_loader::LoadPicture(path)) == expected);
+        QByteArray bytes = c.bytes;
+        QBuffer stream(&bytes);
+        stream.open(QIODevice::ReadOnly);
+        EXPECT_TRUE(Pixels(*picture_loader::ReadPictureStream(stream, "stream")) == expected);
     }
 }
 

@@ -100,14 +100,14 @@ TEST_F(HostileFileTest, EachIsRefusedWithTheMessageAndChangesNothing) {
         {kData + "/hostile/gif-65535x65535.gif", QStringLiteral("图片太大（65535 × 65535 像素）")},
         // Qt's BMP reader refuses this header as if damaged; the loader reads the size itself.
         {kData + "/hostile/bmp-65535x65535.bmp", QStringLiteral("图片太大（65535 × 65535 像素）")},
-        // Scans without end would keep the window from answering; the others would take
+        // Scans without end would keep the window from answering; the next two would take
         // gigabytes before their pixels.
         {kData + "/hostile/jpeg-2000-scans.jpg", QStringLiteral("已损坏")},
         {kData + "/hostile/png-text-announces-2gib.png", QStringLiteral("已损坏")},
         {kData + "/hostile/jpeg-progressive-8192x8192-full-colour.jpg",
          QStringLiteral("图片太大（8192 × 8192 像素）")},
-        {kData + "/hostile/png-16-bit-rgba-8192x8192.png",
-         QStringLiteral("图片太大（8192 × 8192 像素）")},
+        // Within the budget, but without data.
+        {kData + "/hostile/png-16-bit-rgba-8192x8192.png", QStringLiteral("已损坏")},
         {folder, QStringLiteral("文件夹")},
         {fifo, QStringLiteral("命名管道")},
         {fifoLink, QStringLiteral("命名管道")},
