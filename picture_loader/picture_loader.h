@@ -31,8 +31,10 @@ inline constexpr std::int64_t kMaxStreamBytes = 8 * kMaxPicturePixels + (std::in
 // exist, is not a regular file (a folder, a FIFO, a device, a socket, directly or through a
 // symbolic link: refused without waiting on it), cannot be read, holds no picture that can be
 // decoded, or holds one too large to load; the last is found from the file's header, before
-// any pixel memory is taken. While a large picture decodes, an application with a screen
-// shows the busy cursor.
+// any pixel memory is taken. So is what would take the decoder unbounded time or memory (a
+// JPEG of far more scans than an encoder writes, a PNG chunk longer than the rest of the file),
+// from the file's structure. Pixels that a BMP does not give are transparent black. While a large
+// picture decodes, an application with a screen shows the busy cursor.
 platform::StdPicturePtr LoadPicture(const QString& fileName);
 
 // Decodes the picture that `device` (open for reading, seekable or not, whole) holds, as
@@ -81,5 +83,19 @@ QString Printable(const QString& text);
 // standard error); after this call they are not shown, unless the environment variable
 // QUORBLEND_DECODER_MESSAGES is set to 1. Programs call it once at start.
 void HideDecoderMessages();
+
+// While it lives, standard error goes nowhere when HideDecoderMessages has hidden the decoders'
+// messages: libpng reports a damaged file, or a failed write, there itself, not through Qt. A
+// sanitizer's report still reaches the real standard error.
+class DecoderOutputHidden {
+  public:
+    DecoderOutputHidden();
+    DecoderOutputHidden(const DecoderOutputHidden&) = delete;
+    DecoderOutputHidden& operator=(const DecoderOutputHidden&) = delete;
+    ~DecoderOutputHidden();
+
+  private:
+    int saved_ = -1;
+};
 
 }  // namespace picture_loader

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -24,6 +25,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -523,6 +526,338 @@ TEST_F(HostileInputTest, FileNamesAreShownEscapedAndOpenWhateverTheirBytes) {
     EXPECT_EQ(notWritten.status, 4);
     EXPECT_TRUE(notWritten.Error().contains(QStringLiteral("UTF-8")))
         << notWritten.err.toStdString();
+}
+
+// A small file system of its own at `path` while it lives, where this user may mount one.
+class SmallFileSystem {
+  public:
+    SmallFileSystem(const QByteArray& path, const char* options) : path_(path) {
+        mkdir(path.constData(), 0700);
+        mounted_ = mount("none", path.constData(), "tmpfs", 0, options) == 0;
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    ~SmallFileSystem() {
+        if (mounted_) {
+            umount2(path_.constData(), MNT_DETACH);
+        }
+    }
+    bool Mounted() const { return mounted_; }
+
+  private:
+    QByteArray path_;
+    bool mounted_ = false;
+};
+
+QStringList Entries(const QByteArray& folder) {
+    return QDir(QFile::decodeName(folder))
+        .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+TEST_F(HostileInputTest, AnOutputThatCannotBeWrittenSaysWhyAndLeavesWhatIsThere) {
+    const QByteArray picture = Write("small.gif", GifBomb(40, 30));
+
+    // A symbolic link that leads back to itself, through one other.
+    const QByteArray loop = Path("loop.png");
+    const QByteArray back = Path("back.png");
+    ASSERT_EQ(symlink(back.constData(), loop.constData()), 0);
+    ASSERT_EQ(symlink(loop.constData(), back.constData()), 0);
+    // A read-only file in a folder that may be written.
+    const QByteArray readOnly = Write("read-only.png", "old");
+    ASSERT_EQ(chmod(readOnly.constData(), 0444), 0);
+
+    struct Case {
+        QByteArray output;
+        const char* says;
+    };
+    const Case cases[] = {
+        {loop, "符号链接太多"},
+        {readOnly, "只读"},
+        {Path(QByteArray(256, 'n') + ".png").replace(".png", "").append(".png"), "文件名太长"},
+        {Path(QByteArray(2100, 'p') + "/" + QByteArray(2100, 'p') + ".png"), "文件名太长"},
+        {Path(QByteArray(200, 'd') + "/" + QByteArray(200, 'd') + "/" + "out.png"), "文件夹不存在"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output.left(80).toStdString());
+        const Outcome run = Cli({"blur", picture, c.output});
+        EXPECT_EQ(run.status, 4);
+        EXPECT_TRUE(run.OneLine()) << run.err.toStdString();
+        EXPECT_TRUE(run.Error().contains(QString::fromUtf8(c.says))) << run.err.toStdString();
+    }
+    struct stat status {};
+    ASSERT_EQ(lstat(loop.constData(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link is left";
+    ASSERT_EQ(lstat(back.constData(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    QFile old(QFile::decodeName(readOnly));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old");
+    EXPECT_EQ(Entries(QFile::encodeName(dir_.path())),
+              (QStringList{"back.png", "loop.png", "read-only.png", "small.gif", "stderr.txt"}))
+        << "nothing left beside them";
+}
+
+TEST_F(HostileInputTest, AnExistingFileWithTheLongestNameIsReplaced) {
+    const QByteArray picture = Write("small.gif", GifBomb(40, 30));
+    for (const int length : {249, 252, 255}) {
+        SCOPED_TRACE(length);
+        const QByteArray name = QByteArray(length - 4, 'x') + ".png";
+        const QByteArray path = Write(name, "old");
+        const Outcome run = Cli({"blur", picture, path});
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_EQ(QImage(QFile::decodeName(path)).size(), QSize(40, 30));
+        QFile::remove(QFile::decodeName(path));
+    }
+    EXPECT_EQ(Entries(QFile::encodeName(dir_.path())), (QStringList{"small.gif", "stderr.txt"}));
+}
+
+TEST_F(HostileInputTest, AFullFileSystemIsSaidInOneLineAndLeavesTheOldFile) {
+    const QByteArray noise = Path("noise.bmp");
+    {
+        QImage image(1000, 1000, QImage::Format_RGB32);
+        for (int y = 0; y < 1000; ++y) {
+            for (int x = 0; x < 1000; ++x) {
+                image.setPixel(x, y, qRgb((x * 37) ^ y, (y * 11) ^ x, x * y));
+            }
+        }
+        ASSERT_TRUE(image.save(QFile::decodeName(noise)));
+    }
+
+    // A file grown past the limit of its size: libpng's own "Write Error" is not shown.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 16 * 1024;
+    signal(SIGXFSZ, SIG_IGN);
+    for (const char* name : {"big.png", "big.bmp", "big.jpg"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const Outcome run = Cli({"blur", noise, Path(name), "--radius", "1"});
+        setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_EQ(run.status, 4);
+        EXPECT_TRUE(run.OneLine()) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains("libpng")) << run.err.toStdString();
+    }
+    signal(SIGXFSZ, SIG_DFL);
+
+    const QByteArray spaceless = Path("spaceless");
+    const SmallFileSystem noSpace(spaceless, "size=64k");
+    const QByteArray inodeless = Path("inodeless");
+    const SmallFileSystem noInodes(inodeless, "size=4m,nr_inodes=2");
+    if (!noSpace.Mounted() || !noInodes.Mounted()) {
+        GTEST_SKIP() << "no file system of its own: this user may not mount one ("
+                     << std::strerror(errno) << ")";
+    }
+    // The file system's one free inode taken by the old file.
+    const QByteArray oldInInodeless = inodeless + "/out.png";
+    const QByteArray oldInSpaceless = spaceless + "/out.png";
+    for (const QByteArray& old : {oldInInodeless, oldInSpaceless}) {
+        QFile file(QFile::decodeName(old));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    struct Case {
+        QByteArray output;
+        const char* says;
+    };
+    for (const Case& c :
+         {Case{oldInSpaceless, "磁盘已满"}, Case{oldInInodeless, "没有可用的索引节点"}}) {
+        SCOPED_TRACE(c.output.toStdString());
+        const Outcome run = Cli({"blur", noise, c.output});
+        EXPECT_EQ(run.status, 4);
+        EXPECT_TRUE(run.OneLine()) << run.err.toStdString();
+        EXPECT_TRUE(run.Error().contains(QString::fromUtf8(c.says))) << run.err.toStdString();
+        EXPECT_EQ(run.Error().contains(QStringLiteral("索引节点")), c.output == oldInInodeless)
+            << run.err.toStdString();
+        QFile old(QFile::decodeName(c.output));
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), "old");
+        const QByteArray folder = c.output.left(c.output.lastIndexOf('/'));
+        EXPECT_EQ(Entries(folder), QStringList{"out.png"}) << "no temporary left";
+    }
+}
+
+TEST_F(HostileInputTest, ALeftoverTemporaryFileDoesNotDisturbALaterRun) {
+    const QByteArray picture = Write("small.gif", GifBomb(40, 30));
+    // What a run killed during its write leaves where the file system has no unnamed
+    // temporary files: a partial file under a name of the tool's own, beside the output.
+    const QByteArray out = Path("out.png");
+    const QStringList leftovers = {".quorblend-0.tmp", ".quorblend-zzzzzzzzzzzz.tmp", "out.png.tmp",
+                                   "out.png.XXXXXX"};
+    for (const QString& leftover : leftovers) {
+        Write(QFile::encodeName(leftover), "partial");
+        chmod(Path(QFile::encodeName(leftover)).constData(), 0);
+    }
+    for (int run = 0; run < 3; ++run) {
+        const Outcome blurred = Cli({"blur", picture, out});
+        EXPECT_EQ(blurred.status, 0) << blurred.err.toStdString();
+    }
+    EXPECT_EQ(QImage(QFile::decodeName(out)).size(), QSize(40, 30));
+    QStringList expected = leftovers + QStringList{"out.png", "small.gif", "stderr.txt"};
+    expected.sort();
+    QStringList entries = Entries(QFile::encodeName(dir_.path()));
+    entries.sort();
+    EXPECT_EQ(entries, expected) << "the leftovers left alone, nothing added";
+}
+
+TEST_F(HostileInputTest, PicturesInTextFormatsAreReadFromStandardInputAsFromFiles) {
+    const QByteArray blank(5000, '\n');
+    const QByteArray comment = "/*" + QByteArray(6000, '*') + "*/\n";
+    struct Case {
+        QByteArray name;
+        QByteArray bytes;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"blank-lines.xbm",
+         "#define t_width 8\n#define t_height 2\n" + blank + "static char t_bits[] = {0xff,0};\n",
+         {8, 2}},
+        {"plain.xbm",
+         "#define t_width 8\n#define t_height 2\nstatic char t_bits[] = {0xff,0};\n",
+         {8, 2}},
+        {"commented.xpm",
+         "/* XPM */\n" + comment + "static char *x[] = {\"2 1 1 1\", \"a c #ff0000\", \"aa\"};\n",
+         {2, 1}},
+        {"plain.ppm", "P3\n1 1\n255\n255 0 0\n", {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QByteArray path = Write(c.name, c.bytes);
+        const QByteArray out = Path("out.png");
+        const Outcome fromFile = Cli({"blur", path, out});
+        ASSERT_EQ(fromFile.status, 0) << fromFile.err.toStdString();
+        for (const Input& input : {FromFile(path), Piped(c.bytes)}) {
+            QFile::remove(QFile::decodeName(out));
+            const Outcome fromInput = Cli({"blur", "-", out}, input);
+            EXPECT_EQ(fromInput.status, 0) << fromInput.err.toStdString();
+            EXPECT_EQ(QImage(QFile::decodeName(out)).size(), c.size);
+        }
+    }
+    // Endless text is still refused, having held no more than what text is read for.
+    const Outcome endless =
+        Cli({"blur", "-", Path("out.png")}, Piped("text ", QByteArray(64 * 1024, 't')));
+    EXPECT_EQ(endless.status, 3);
+    EXPECT_TRUE(endless.Error().contains(QStringLiteral("开头不是可识别的图片")))
+        << endless.err.toStdString();
+    EXPECT_LT(endless.peakBytes, 64 * kMiB);
+}
+
+// A PNG of width x height at 16 bits a channel of colour type `colourType` (2 RGB, 6 RGBA),
+// every byte of its data zero, compressed here by hand: a literal zero, then copies of 258
+// bytes at distance 1, in one block of deflate's fixed codes. A few megabytes for the largest.
+QByteArray ZeroPng16(std::uint32_t width, std::uint32_t height, int colourType) {
+    const std::uint64_t channels = colourType == 6 ? 4 : 3;
+    const std::uint64_t total = std::uint64_t{height} * (1 + 2 * channels * width);
+    QByteArray deflate("\x78\x01", 2);
+    std::uint32_t bits = 0;
+    int held = 0;
+    const auto put = [&](std::uint32_t value, int count) {  // least significant bit first
+        bits |= value << held;
+        held += count;
+        while (held >= 8) {
+            deflate.append(static_cast<char>(bits & 0xFF));
+            bits >>= 8;
+            held -= 8;
+        }
+    };
+    const auto code = [&](std::uint32_t value, int count) {  // Huffman codes: most first
+        std::uint32_t reversed = 0;
+        for (int i = 0; i < count; ++i) {
+            reversed |= (value >> i & 1) << (count - 1 - i);
+        }
+        put(reversed, count);
+    };
+    put(1, 1);      // the last block
+    put(1, 2);      // fixed codes
+    code(0x30, 8);  // literal 0
+    std::uint64_t left = total - 1;
+    for (; left >= 258; left -= 258) {
+        code(0xC5, 8);  // length 258
+        code(0, 5);     // distance 1
+    }
+    for (; left > 0; --left) {
+        code(0x30, 8);
+    }
+    code(0, 7);  // end of block
+    if (held > 0) {
+        put(0, 8 - held);
+    }
+    deflate += Big32(static_cast<std::uint32_t>(total % 65521) << 16 | 1);  // Adler-32
+    const QByteArray ihdr = "IHDR" + Big32(width) + Big32(height) + QByteArray(1, '\x10') +
+                            QByteArray(1, static_cast<char>(colourType)) + QByteArray(3, '\0');
+    const QByteArray idat = "IDAT" + deflate;
+    const QByteArray iend("IEND");
+    return "\x89PNG\r\n\x1a\n" + Big32(13) + ihdr + Big32(Crc(ihdr)) +
+           Big32(static_cast<std::uint32_t>(deflate.size())) + idat + Big32(Crc(idat)) + Big32(0) +
+           iend + Big32(Crc(iend));
+}
+
+TEST_F(HostileInputTest, AValidSixteenBitPngOverQtsAllocationLimitIsLoaded) {
+    struct Case {
+        std::uint32_t side;
+        int colourType;
+    };
+    for (const Case& c : {Case{5793, 2}, Case{8192, 6}}) {
+        SCOPED_TRACE(c.side);
+        const QByteArray path = Write("sixteen.png", ZeroPng16(c.side, c.side, c.colourType));
+        const Outcome run = Cli({"blur", path, Path("out.bmp")});
+        Report(QByteArray::number(c.side) + " x " + QByteArray::number(c.side) + " 16-bit PNG",
+               run);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_EQ(QImageReader(QFile::decodeName(Path("out.bmp"))).size(),
+                  QSize(static_cast<int>(c.side), static_cast<int>(c.side)));
+        if (testsupport::kPeaksAreTheProgramsOwn) {
+            const std::int64_t pixels = std::int64_t{c.side} * c.side;
+            EXPECT_LE(run.peakBytes, 8 * pixels + 64 * kMiB);
+        }
+        QFile::remove(QFile::decodeName(Path("out.bmp")));
+    }
+}
+
+// `jpeg` with its last scan repeated `times` more times.
+QByteArray WithLastScanRepeated(const QByteArray& jpeg, int times) {
+    const qsizetype last = jpeg.lastIndexOf(QByteArray("\xff\xda", 2));
+    const qsizetype end = jpeg.lastIndexOf(QByteArray("\xff\xd9", 2));
+    const QByteArray scan = jpeg.mid(last, end - last);
+    return jpeg.left(end) + scan.repeated(times) + jpeg.mid(end);
+}
+
+TEST_F(HostileInputTest, WhatWouldTakeUnboundedTimeOrMemoryIsRefusedBeforeDecoding) {
+    QImage image(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            image.setPixel(x, y, qRgb(x, y, x ^ y));
+        }
+    }
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        ASSERT_TRUE(writer.write(image));
+    }
+    const QByteArray scanBomb = Write("scans.jpg", WithLastScanRepeated(jpeg, 20000));
+    // 144 bytes: a text chunk that announces 2 GiB.
+    QByteArray textBomb = PngHeader(1, 1);
+    textBomb += Big32(0x7FFFFFFFu) + "tEXtComment" + QByteArray(99, 'x');
+    const QByteArray chunkBomb = Write("text.png", textBomb);
+    for (const QByteArray& path : {scanBomb, chunkBomb}) {
+        SCOPED_TRACE(path.toStdString());
+        for (const Input& input : {Input{}, FromFile(path)}) {
+            const bool piped = input.file != "/dev/null";
+            const Outcome run =
+                Cli({"blur", piped ? QByteArray("-") : path, Path("out.png")}, input);
+            Report((QFileInfo(QFile::decodeName(path)).fileName() +
+                    (piped ? " from standard input" : ""))
+                       .toUtf8(),
+                   run);
+            EXPECT_EQ(run.status, 3);
+            EXPECT_TRUE(run.OneLine()) << run.err.toStdString();
+            EXPECT_TRUE(run.Error().contains(QStringLiteral("已损坏"))) << run.err.toStdString();
+            EXPECT_LT(run.peakBytes, 96 * kMiB);
+        }
+    }
 }
 
 }  // namespace

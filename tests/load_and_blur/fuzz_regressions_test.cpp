@@ -62,6 +62,12 @@ TEST(FuzzRegressionsTest, HostileFilesAndAGoodPictureTakeTheExpectedWay) {
         {"hostile/jpeg-cut-in-data.jpg", LoadAndBlurOutcome::Blurred},
         {"hostile/gif-65535x65535.gif", LoadAndBlurOutcome::Refused},
         {"hostile/bmp-65535x65535.bmp", LoadAndBlurOutcome::Refused},
+        {"hostile/bmp-24-cut-short.bmp", LoadAndBlurOutcome::Blurred},
+        {"hostile/bmp-rle8-skips.bmp", LoadAndBlurOutcome::Blurred},
+        {"hostile/jpeg-2000-scans.jpg", LoadAndBlurOutcome::Refused},
+        {"hostile/jpeg-progressive-8192x8192-full-colour.jpg", LoadAndBlurOutcome::Refused},
+        {"hostile/png-text-announces-2gib.png", LoadAndBlurOutcome::Refused},
+        {"hostile/png-16-bit-rgba-8192x8192.png", LoadAndBlurOutcome::Refused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -100,6 +100,14 @@ TEST_F(HostileFileTest, EachIsRefusedWithTheMessageAndChangesNothing) {
         {kData + "/hostile/gif-65535x65535.gif", QStringLiteral("图片太大（65535 × 65535 像素）")},
         // Qt's BMP reader refuses this header as if damaged; the loader reads the size itself.
         {kData + "/hostile/bmp-65535x65535.bmp", QStringLiteral("图片太大（65535 × 65535 像素）")},
+        // Scans without end would keep the window from answering; the next two would take
+        // gigabytes before their pixels.
+        {kData + "/hostile/jpeg-2000-scans.jpg", QStringLiteral("已损坏")},
+        {kData + "/hostile/png-text-announces-2gib.png", QStringLiteral("已损坏")},
+        {kData + "/hostile/jpeg-progressive-8192x8192-full-colour.jpg",
+         QStringLiteral("图片太大（8192 × 8192 像素）")},
+        // Within the budget, but without data.
+        {kData + "/hostile/png-16-bit-rgba-8192x8192.png", QStringLiteral("已损坏")},
         {folder, QStringLiteral("文件夹")},
         {fifo, QStringLiteral("命名管道")},
         {fifoLink, QStringLiteral("命名管道")},
@@ -165,6 +173,50 @@ TEST_F(HostileFileTest, AJpegCutInItsDataShowsWhatDecodesAndAFixedFillBelow) {
     const std::vector<std::uint8_t> poisoned = LoadUnderHeapPoison(cut, 0x11);
     EXPECT_TRUE(poisoned == LoadUnderHeapPoison(cut, 0xEE)) << "no pixel of uninitialised memory";
     EXPECT_TRUE(std::equal(shown.begin(), shown.end(), poisoned.begin(), poisoned.end()));
+}
+
+TEST_F(HostileFileTest, PixelsABmpDoesNotGiveShowAsTheBlurOfBlackNotAnEarlierPicture) {
+    // An earlier picture first, whose memory a careless decoder would show again.
+    EXPECT_LT(Open(kData + "/pictures/gradient-160x120.jpg"), kMemoryCeilingMb);
+    ClickBlur();
+    Form().Radius->SetValue(1);
+    struct Case {
+        const char* file;
+        int missingRows;  // from the top: not in the file
+    };
+    for (const Case& c : {Case{"bmp-24-cut-short.bmp", 10}, Case{"bmp-rle8-skips.bmp", 9}}) {
+        SCOPED_TRACE(c.file);
+        const QString path = kData + "/hostile/" + c.file;
+        messages_.clear();
+        EXPECT_LT(Open(path), kMemoryCeilingMb);
+        EXPECT_TRUE(messages_.empty());
+        ASSERT_EQ(Pic()->size(), QSize(32, 16));
+        const auto shown = PicPicture()->Bgra();
+        const std::vector<std::uint8_t> poisoned = LoadUnderHeapPoison(path, 0x11);
+        EXPECT_TRUE(poisoned == LoadUnderHeapPoison(path, 0xEE))
+            << "no pixel of uninitialised memory";
+        EXPECT_TRUE(std::equal(shown.begin(), shown.end(), poisoned.begin(), poisoned.end()));
+        for (int y = 0; y < c.missingRows; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                ASSERT_EQ(std::memcmp(shown.data() + 4 * (y * 32 + x), "\0\0\0\0", 4), 0)
+                    << "pixel " << x << ", " << y << " is transparent black";
+            }
+        }
+        // Unblurred, the frame's own colour shows through, as through a GIF's transparency;
+        // blurred, black.
+        const auto unblurred = PersistentImage();
+        ClickBlur();
+        const auto blurred = PersistentImage();
+        for (int y = 0; y < c.missingRows - 1; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const std::size_t at = static_cast<std::size_t>(y) * blurred.stride + 3 * x;
+                ASSERT_EQ(std::memcmp(&unblurred.bytes[at], &unblurred.bytes[0], 3), 0)
+                    << "shown at " << x << ", " << y;
+                ASSERT_EQ(blurred.bytes[at] | blurred.bytes[at + 1] | blurred.bytes[at + 2], 0)
+                    << "blurred at " << x << ", " << y;
+            }
+        }
+    }
 }
 
 TEST_F(HostileFileTest, ANameIsShownOnOneLineAndANameQtCannotCarryIsSaidSo) {
