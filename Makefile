@@ -85,7 +85,7 @@ bench:
 	@$(call configure_quietly,$(BENCH_BUILD),-DCMAKE_BUILD_TYPE=Release -DQUORBLEND_BENCH=ON \
 		-DQUORBLEND_TESTS=OFF -DQUORBLEND_GUI=OFF)
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target quorblend-bench
-	@$(BENCH_BUILD)/bench/quorblend-bench $(BENCH_FLAGS) --benchmark_report_aggregates_only=true \
+	@$(BENCH_BUILD)/tools/bench/quorblend-bench $(BENCH_FLAGS) --benchmark_report_aggregates_only=true \
 		--benchmark_out=$(BENCH_BUILD)/bench.json --benchmark_out_format=json
 	@scripts/bench-ratios $(BENCH_BUILD)/bench.json
 
@@ -104,7 +104,7 @@ fuzz:
 	@$(call configure_quietly,$(FUZZ_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DCMAKE_CXX_COMPILER=clang++ -DQUORBLEND_FUZZ=ON -DQUORBLEND_TESTS=OFF $(CMAKE_FLAGS))
 	@cmake --build $(FUZZ_BUILD) -j $(SANITIZE_JOBS) --target load_and_blur_fuzzer
-	@scripts/run-fuzzer $(FUZZ_BUILD)/fuzz/load_and_blur_fuzzer $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	@scripts/run-fuzzer $(FUZZ_BUILD)/tools/fuzz/load_and_blur_fuzzer $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 test-arm:
 	@scripts/install-deps arm

@@ -1,6 +1,6 @@
 // The GDI calls the image buffer and the picture box need: device contexts, device-independent
 // bitmaps and BitBlt, with the Windows types and constants they take. Each platform implements
-// them (platform/linux: a handle table of our own). Everything runs on the user-interface
+// them (platform/soft: a handle table of our own). Everything runs on the user-interface
 // thread.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The common open-file dialog: the OPENFILENAME record and GetOpenFileNameA, which shows the
-// dialog that a record describes. Plain C++; on Linux GetOpenFileNameA lives in platform_qt,
+// dialog that a record describes. Plain C++; on Linux GetOpenFileNameA lives in platform/qt,
 // built over Qt Widgets.
 #pragma once
 

@@ -1,6 +1,6 @@
 // Picture objects: a decoded picture with its size in HIMETRIC (hundredths of a millimetre,
 // 2540 to the inch), which renders itself into a device context. Each platform has its own
-// (platform/linux/std_picture.h).
+// (platform/soft/std_picture.h).
 #pragma once
 
 #include <cmath>

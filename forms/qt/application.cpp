@@ -11,7 +11,7 @@
 #include "forms/qt/form_window.h"
 #include "forms/screen.h"
 #include "forms/shared.h"
-#include "picture_loader/picture_loader.h"
+#include "platform/qt/picture_loader.h"
 
 namespace forms::qt {
 namespace {

@@ -10,7 +10,7 @@
 #include "forms/qt/widgets.h"
 #include "forms/screen.h"
 #include "forms/shared.h"
-#include "platform_qt/window_handles.h"
+#include "platform/qt/window_handles.h"
 
 namespace forms::qt {
 namespace {
@@ -83,11 +83,11 @@ Form::Impl::Impl(Form& form, const FormDesign& design)
                    Screen::TwipsToPixelsY(design.clientHeight));
     CreateControls(design.controls);
     SetTabOrder(design.controls);
-    hwnd = platform_qt::RegisterWindow(window.get());
+    hwnd = platform::qt::RegisterWindow(window.get());
 }
 
 Form::Impl::~Impl() {
-    platform_qt::UnregisterWindow(hwnd);
+    platform::qt::UnregisterWindow(hwnd);
 }
 
 void Form::Impl::CreateControls(std::span<const ControlDesign> designs) {

@@ -1,7 +1,7 @@
 #include "forms/load_picture.h"
 
 #include "forms/qt/strings.h"
-#include "picture_loader/picture_loader.h"
+#include "platform/qt/picture_loader.h"
 
 namespace forms {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/common/bitmap_view.h"
 #include "platform/error.h"
-#include "platform/linux/bitmap_view.h"
 
 namespace forms::qt {
 

@@ -8,8 +8,8 @@
 #include <QRgb>
 #include <QSize>
 
+#include "platform/common/memory_bitmap.h"
 #include "platform/gdi.h"
-#include "platform/linux/memory_bitmap.h"
 
 namespace forms::qt {
 

@@ -9,8 +9,8 @@
 
 #include "forms/qt/container.h"
 #include "forms/shared.h"
-#include "picture_loader/picture_loader.h"
 #include "platform/error.h"
+#include "platform/qt/picture_loader.h"
 
 namespace forms::qt {
 

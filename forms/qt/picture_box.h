@@ -9,7 +9,7 @@
 #include "forms/constants.h"
 #include "forms/picture_box.h"
 #include "forms/qt/persistent_image.h"
-#include "platform/linux/std_picture.h"
+#include "platform/soft/std_picture.h"
 
 namespace forms::qt {
 

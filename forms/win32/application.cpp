@@ -4,7 +4,7 @@
 
 #include "forms/screen.h"
 #include "forms/shared.h"
-#include "forms/win32/form_impl.h"
+#include "forms/win32/form_window.h"
 #include "platform/gdi.h"
 #include "platform/win32/ole_picture.h"
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "forms/shared.h"
-#include "forms/win32/win32_forms.h"
+#include "forms/win32/widgets.h"
 
 namespace forms::shared {
 

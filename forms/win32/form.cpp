@@ -6,8 +6,10 @@
 #include "forms/load_picture.h"
 #include "forms/screen.h"
 #include "forms/shared.h"
-#include "forms/win32/controls.h"
-#include "forms/win32/form_impl.h"
+#include "forms/win32/command_button.h"
+#include "forms/win32/form_window.h"
+#include "forms/win32/hscrollbar.h"
+#include "forms/win32/label.h"
 #include "forms/win32/picture_box.h"
 #include "platform/error.h"
 

@@ -15,7 +15,7 @@
 #include "platform/win32/ole_picture.h"
 
 // The system's headers, after the project's (platform/win32/win32_api.h).
-#include "forms/win32/win32_forms.h"
+#include "forms/win32/widgets.h"
 
 namespace forms {
 namespace {

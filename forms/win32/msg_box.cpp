@@ -1,7 +1,7 @@
 // MsgBox's message box on Win32: the platform's side of forms/msg_box.cpp.
 #include "forms/form.h"
 #include "forms/shared.h"
-#include "forms/win32/form_impl.h"
+#include "forms/win32/form_window.h"
 
 namespace forms::shared {
 

@@ -8,7 +8,7 @@
 
 #include "forms/picture_box.h"
 #include "forms/win32/persistent_image.h"
-#include "forms/win32/win32_forms.h"
+#include "forms/win32/widgets.h"
 
 namespace forms::win32 {
 

@@ -2,7 +2,7 @@
 // the 8-bit texts of a declared function's record.
 #include "forms/texts.h"
 
-#include "forms/win32/win32_forms.h"
+#include "forms/win32/widgets.h"
 
 namespace forms {
 namespace {

@@ -5,15 +5,15 @@
 // DeleteObject refuses a selected bitmap as Windows documents even where the system would
 // accept it (Wine deletes it later).
 //
-// It also answers what lies behind a handle (platform/linux/bitmap_view.h: the same questions
+// It also answers what lies behind a handle (platform/common/bitmap_view.h: the same questions
 // the Linux stand-ins answer), for the pixel picture and the tests, which read and write a
 // DIB section's memory themselves.
 #include <cstddef>
 #include <optional>
 #include <unordered_map>
 
+#include "platform/common/bitmap_view.h"
 #include "platform/gdi.h"
-#include "platform/linux/bitmap_view.h"
 
 // The system's headers, after the project's (platform/win32/win32_api.h).
 #include "platform/win32/win32_api.h"

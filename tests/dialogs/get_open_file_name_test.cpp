@@ -23,7 +23,7 @@
 #include <string>
 
 #include "dialogs/api.h"
-#include "platform_qt/window_handles.h"
+#include "platform/qt/window_handles.h"
 
 using namespace std::string_literals;
 
@@ -118,10 +118,10 @@ class OpenFileDialogTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
-        ownerHwnd_ = platform_qt::RegisterWindow(&owner_);
+        ownerHwnd_ = platform::qt::RegisterWindow(&owner_);
         owner_.show();
     }
-    void TearDown() override { platform_qt::UnregisterWindow(ownerHwnd_); }
+    void TearDown() override { platform::qt::UnregisterWindow(ownerHwnd_); }
 
     QString Path(const QString& name) const { return folder_.filePath(name); }
     // ShowOpenFile owned by the test's window, in Qt's texts.

@@ -6,8 +6,8 @@
 
 #include "image/cimage.h"
 #include "platform/error.h"
-#include "platform/linux/std_picture.h"
 #include "platform/screen_metrics.h"
+#include "platform/soft/std_picture.h"
 
 namespace {
 

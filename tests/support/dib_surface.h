@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/common/memory_bitmap.h"
 #include "platform/gdi.h"
-#include "platform/linux/memory_bitmap.h"
 
 namespace testsupport {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "image/box_blur.h"
-#include "platform/linux/std_picture.h"
+#include "platform/soft/std_picture.h"
 
 namespace testsupport {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/common/bitmap_view.h"
+#include "platform/common/memory_bitmap.h"
 #include "platform/gdi.h"
-#include "platform/linux/bitmap_view.h"
-#include "platform/linux/memory_bitmap.h"
 #include "platform/ticks.h"
 #include "platform/win32/screen_dpi.h"
 #include "tests/support/dib_surface.h"

@@ -1,0 +1,260 @@
+#include "tools/cli/arguments.h"
+
+#include <quorblend/quorblend.hpp>
+
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QMap>
+
+#include "quorblend_version.h"
+#include "tools/cli/failure.h"
+
+namespace cli {
+namespace {
+
+const QString kRadius = QStringLiteral("--radius");
+const QString kRadiusX = QStringLiteral("--rx");
+const QString kRadiusY = QStringLiteral("--ry");
+const QString kQuality = QStringLiteral("--quality");
+const QString kRepeat = QStringLiteral("--repeat");
+const QString kThreads = QStringLiteral("--threads");
+const QString kVerbose = QStringLiteral("--verbose");
+// Ends the options: every argument after it names a picture, "-" and "--x" included.
+const QString kEndOfOptions = QStringLiteral("--");
+
+// The short forms, "-r 5" or "-r5": the same option as the long one, under its long name.
+QString LongName(const QString& name) {
+    static const QMap<QString, QString> kShort = {
+        {QStringLiteral("-r"), kRadius},
+        {QStringLiteral("-q"), kQuality},
+        {QStringLiteral("-t"), kThreads},
+    };
+    return kShort.value(name, name);
+}
+
+[[noreturn]] void Refuse(const QString& why) {
+    throw Failure{kUsage, why + QStringLiteral("。用 quorblend-cli --help 查看用法。")};
+}
+
+int Integer(const QString& option, const QString& value) {
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    if (!ok) {
+        Refuse(QStringLiteral("选项 %1 的值“%2”不是整数").arg(option, value));
+    }
+    return number;
+}
+
+// The image writer's name for the format that a file's extension names, or none.
+QByteArray FormatOf(const QString& path) {
+    if (path == kStandardStream) {
+        return "png";
+    }
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    if (suffix.isEmpty() || !QImageWriter::supportedImageFormats().contains(suffix)) {
+        return {};
+    }
+    return suffix;
+}
+
+// The command line taken apart: its command, the values of its options, and the pictures it
+// names. Refuses an unknown command or option, a repeated option, and a value that is missing
+// or not an integer.
+struct CommandLine {
+    Command command = Command::Help;
+    QString name;  // the command as given
+    QStringList pictures;
+    QMap<QString, int> options;
+    bool verbose = false;
+};
+
+CommandLine Split(const QStringList& arguments) {
+    CommandLine line;
+    if (arguments.isEmpty()) {
+        Refuse(QStringLiteral("缺少命令（blur 或 time）"));
+    }
+    line.name = arguments.front();
+    QStringList known = {kRadius, kRadiusX, kRadiusY, kThreads};
+    if (line.name == QLatin1String("blur")) {
+        line.command = Command::Blur;
+        known << kQuality;
+    } else if (line.name == QLatin1String("time")) {
+        line.command = Command::Time;
+        known << kRepeat;
+    } else {
+        Refuse(QStringLiteral("未知的命令“%1”（可用的命令：blur、time）").arg(line.name));
+    }
+
+    // Options take a value, as "--radius 5", "--radius=5", "-r 5" or "-r5"; --verbose takes
+    // none. "-" and everything after "--" name pictures, as does whatever does not begin with
+    // "-".
+    bool options = true;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (options && argument == kEndOfOptions) {
+            options = false;
+            continue;
+        }
+        if (!options || !argument.startsWith(QLatin1Char('-')) || argument == kStandardStream) {
+            line.pictures << argument;
+            continue;
+        }
+        // "-r5" is -r with its value; "-frob" is an option unknown as a whole.
+        const bool isShort =
+            !argument.startsWith(kEndOfOptions) && LongName(argument.left(2)) != argument.left(2);
+        const qsizetype split = isShort ? 2 : argument.indexOf(QLatin1Char('='));
+        const QString given = split < 0 ? argument : argument.left(split);
+        const QString name = LongName(given);
+        if (argument == kVerbose) {
+            line.verbose = true;
+            continue;
+        }
+        if (!known.contains(name)) {
+            Refuse(QStringLiteral("命令 %1 没有选项“%2”").arg(line.name, given));
+        }
+        if (line.options.contains(name)) {
+            Refuse(QStringLiteral("选项 %1 给了不止一次").arg(name));
+        }
+        QString value;
+        if (split >= 0 && split < argument.size()) {
+            value = argument.mid(isShort ? split : split + 1);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else {
+            Refuse(QStringLiteral("选项 %1 缺少值").arg(name));
+        }
+        line.options.insert(name, Integer(name, value));
+    }
+    return line;
+}
+
+// --radius for both directions, or --rx and --ry one each; the window's start radius for a
+// direction not given. The values stay as given: the blur clamps them.
+void ResolveRadii(const QMap<QString, int>& options, Arguments& parsed) {
+    if (options.contains(kRadius) && (options.contains(kRadiusX) || options.contains(kRadiusY))) {
+        Refuse(QStringLiteral("--radius 不能与 --rx、--ry 同时使用"));
+    }
+    parsed.radiusX = options.value(kRadiusX, options.value(kRadius, kWindowStartRadius));
+    parsed.radiusY = options.value(kRadiusY, options.value(kRadius, kWindowStartRadius));
+}
+
+void ResolveThreads(const QMap<QString, int>& options, Arguments& parsed) {
+    parsed.threads = options.value(kThreads, 0);
+    if (options.contains(kThreads) && parsed.threads < 1) {
+        Refuse(QStringLiteral("--threads 至少为 1"));
+    }
+}
+
+void TakeTimeOperands(const CommandLine& line, Arguments& parsed) {
+    if (line.pictures.size() != 1) {
+        Refuse(QStringLiteral("time 需要一个输入文件名（- 表示标准输入）"));
+    }
+    parsed.input = line.pictures[0];
+    parsed.repeat = line.options.value(kRepeat, kDefaultRepeat);
+    if (parsed.repeat < 1) {
+        Refuse(QStringLiteral("--repeat 至少为 1"));
+    }
+}
+
+void TakeBlurOperands(const CommandLine& line, Arguments& parsed) {
+    if (line.pictures.size() != 2) {
+        Refuse(QStringLiteral("blur 需要输入和输出两个文件名（- 表示标准输入或标准输出）"));
+    }
+    parsed.input = line.pictures[0];
+    parsed.output = line.pictures[1];
+    parsed.format = FormatOf(parsed.output);
+    if (parsed.format.isEmpty()) {
+        Refuse(QStringLiteral("无法从输出文件名“%1”看出要写的图片格式（可用 .bmp、.png、.jpg）")
+                   .arg(parsed.output));
+    }
+    if (line.options.contains(kQuality) && !IsJpeg(parsed.format)) {
+        Refuse(QStringLiteral("--quality 只用于 JPEG 输出（.jpg、.jpeg）"));
+    }
+    parsed.quality = line.options.value(kQuality, kDefaultQuality);
+    if (parsed.quality < kMinQuality || parsed.quality > kMaxQuality) {
+        Refuse(QStringLiteral("--quality 应在 %1 到 %2 之间").arg(kMinQuality).arg(kMaxQuality));
+    }
+}
+
+}  // namespace
+
+bool IsJpeg(const QByteArray& format) {
+    return format == "jpg" || format == "jpeg";
+}
+
+Arguments ParseArguments(const QStringList& arguments) {
+    Arguments parsed;
+    // Wherever they stand before "--", --help and --version win over the rest.
+    const QStringList options = arguments.mid(0, arguments.indexOf(kEndOfOptions));
+    if (options.contains(QStringLiteral("--help")) || options.contains(QStringLiteral("-h"))) {
+        return parsed;
+    }
+    if (options.contains(QStringLiteral("--version")) || options.contains(QStringLiteral("-V"))) {
+        parsed.command = Command::Version;
+        return parsed;
+    }
+    const CommandLine line = Split(arguments);
+    parsed.command = line.command;
+    parsed.verbose = line.verbose;
+    ResolveRadii(line.options, parsed);
+    ResolveThreads(line.options, parsed);
+    if (parsed.command == Command::Time) {
+        TakeTimeOperands(line, parsed);
+    } else {
+        TakeBlurOperands(line, parsed);
+    }
+    return parsed;
+}
+
+QString HelpText() {
+    return QStringLiteral(
+               "用法：quorblend-cli 命令 [选项…] [--] 文件…\n"
+               "用与 Quorblend 窗口相同的盒式模糊处理图片文件。\n"
+               "\n"
+               "命令：\n"
+               "  blur 输入 输出 [--radius R | --rx RX --ry RY] [--quality Q] [--threads N]\n"
+               "      模糊一张图片并写入输出文件，打印模糊本身的用时（毫秒，三位小数）。\n"
+               "      输入可以是窗口能打开的任何图片（BMP、JPEG、GIF、PNG 等）；\n"
+               "      输出格式由扩展名决定：.bmp、.png、.jpg 或 .jpeg。\n"
+               "      输入为 - 时从标准输入读取；输出为 - 时以 PNG "
+               "写到标准输出，用时改打印到标准错误。\n"
+               "      例：quorblend-cli blur photo.jpg blurred.png --radius 30\n"
+               "  time 输入 [--radius R | --rx RX --ry RY] [--repeat N] [--threads N]\n"
+               "      每次都从未模糊的图片开始，模糊 N "
+               "次，打印图片大小和单次模糊用时的最短、中位、最长值。\n"
+               "      例：quorblend-cli time photo.jpg --repeat 50\n"
+               "\n"
+               "选项：\n"
+               "  -r, --radius R   水平和垂直半径，默认 %1；小于 %2 按 %2，大于 %3 按 %3\n"
+               "      --rx RX      水平半径（另一个方向默认 %1）\n"
+               "      --ry RY      垂直半径（另一个方向默认 %1）\n"
+               "  -q, --quality Q  JPEG 质量，%4 到 %5，默认 %6\n"
+               "      --repeat N   time 模糊的次数，默认 %7\n"
+               "  -t, --threads N  模糊所用的线程数，默认为处理器的线程数；1 "
+               "即窗口所用的单线程模糊。\n"
+               "                   较小的图片总在一个线程上模糊\n"
+               "      --verbose    每个阶段（读取、模糊、写入）开始时在标准错误上打印一行；\n"
+               "                   不加此选项时，只在标准错误是终端且该阶段超过一秒时打印\n"
+               "  -h, --help       显示本说明\n"
+               "  -V, --version    显示版本号\n"
+               "  --               结束选项：其后的参数都是文件名，即使以 - 开头\n"
+               "\n"
+               "退出状态：%8 成功，%9 命令行有误，%10 输入无法读取，%11 输出无法写入。\n")
+        .arg(kWindowStartRadius)
+        .arg(quorblend::kMinRadius)
+        .arg(quorblend::kMaxRadius)
+        .arg(kMinQuality)
+        .arg(kMaxQuality)
+        .arg(kDefaultQuality)
+        .arg(kDefaultRepeat)
+        .arg(kSuccess)
+        .arg(kUsage)
+        .arg(kInput)
+        .arg(kOutput);
+}
+
+QString VersionText() {
+    return QStringLiteral("quorblend-cli " QUORBLEND_VERSION_TEXT "\n");
+}
+
+}  // namespace cli
