@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Exact integer division of the blur's window sums as a multiply and a shift.
 //
 // A window holds at most 201 x 201 pixels of at most 255 each, so a window sum s of n pixels
