@@ -63,7 +63,7 @@ bool WholeWindowFloatQuotients(std::uint32_t /*pixels*/, const std::uint32_t* /*
 template <bool kEnter, bool kLeave>
 void UpdateColumns(const std::uint16_t* from, std::uint16_t* to, const std::uint8_t* enter,
                    const std::uint8_t* leave, std::ptrdiff_t lanes) {
-    const hn::CappedTag<std::uint16_t, 16> d;
+    const hn::ScalableTag<std::uint16_t> d;
     const hn::Rebind<std::uint8_t, decltype(d)> d8;
     const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(hn::Lanes(d));
     std::ptrdiff_t l = 0;

@@ -158,20 +158,23 @@ float FloatMultiplierFor(std::uint32_t pixels) {
     return bits != kNone ? std::bit_cast<float>(bits) : 0.0f;
 }
 
-// The divisions of a row whose vertical windows hold `rows` rows: whole windows at once, in
-// single precision where a multiplier is proven for their count and in integers otherwise, cut
-// windows by their rows first.
+// The divisions of a row whose vertical windows hold `rows` rows: whole windows at once, in 16
+// bits where their sums fit and their count has a 16-bit reciprocal, else in single precision
+// where a multiplier is proven for their count and in integers otherwise; cut windows by their
+// rows first.
 struct RowDivisors {
     Reciprocal whole;
     std::uint32_t byRows;   // RowReciprocal, for more than one row
     float byFloat;          // FloatMultiplierFor the whole window's count, or 0
     std::uint32_t lowered;  // FloatOffset of that count, for the division by byFloat
+    Reciprocal16 in16;      // Reciprocal16Of that count, multiplier 0 for none
 };
 
 RowDivisors DivisorsFor(std::uint32_t rows, std::uint32_t columns) {
     const std::uint32_t pixels = rows * columns;
+    const Reciprocal16 in16 = Reciprocal16Of(pixels);
     return {ByteAlignedReciprocalOf(pixels), rows > 1 ? RowReciprocal(rows) : 0,
-            FloatMultiplierFor(pixels), FloatOffset(pixels)};
+            in16.multiplier != 0 ? 0.0f : FloatMultiplierFor(pixels), FloatOffset(pixels), in16};
 }
 
 #endif  // !(HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE)

@@ -102,6 +102,23 @@ HWY_INLINE void LoadColumns(const std::uint16_t* upper, const std::uint16_t* low
     }
 }
 
+// 16-bit lanes, eight of each row a step.
+using D16 = hn::Repartition<std::uint16_t, D32>;
+using V16 = hn::Vec<D16>;
+
+// The column sums of the 16-bit step at lane `at` of both rows.
+HWY_INLINE void LoadColumns16(const std::uint16_t* upper, const std::uint16_t* lower,
+                              std::ptrdiff_t at, V16 (&to)[kPairVectors]) {
+    const D16 d16;
+    if constexpr (kLanes == 8) {
+        to[0] = hn::ConcatUpperLower(d16, hn::LoadDup128(d16, lower + at),
+                                     hn::LoadDup128(d16, upper + at));
+    } else {
+        to[0] = hn::LoadU(d16, upper + at);
+        to[kPairVectors - 1] = hn::LoadU(d16, lower + at);
+    }
+}
+
 // Four entries of a table, for both rows alike.
 HWY_INLINE V32 LoadFourForBoth(const std::uint32_t* table) {
     const D32 d;
@@ -133,6 +150,24 @@ HWY_INLINE V32 RunWithinStep(V32 change) {
     } else {
         static_assert(kBytes == 4);
         return change;
+    }
+}
+
+// The same for eight 16-bit lanes: lane j adds the changes of lanes j - kBytes, j - 2 kBytes,
+// ... of the step.
+template <int kBytes>
+HWY_INLINE V16 RunWithinStep16(V16 change) {
+    const D16 d;
+    if constexpr (kBytes == 1) {
+        const V16 twos = hn::Add(change, hn::ShiftLeftLanes<1>(d, change));
+        const V16 fours = hn::Add(twos, hn::ShiftLeftLanes<2>(d, twos));
+        return hn::Add(fours, hn::ShiftLeftLanes<4>(d, fours));
+    } else if constexpr (kBytes == 3) {
+        return hn::Add(hn::Add(change, hn::ShiftLeftLanes<3>(d, change)),
+                       hn::ShiftLeftLanes<6>(d, change));
+    } else {
+        static_assert(kBytes == 4);
+        return hn::Add(change, hn::ShiftLeftLanes<4>(d, change));
     }
 }
 
@@ -221,9 +256,11 @@ class RowPairPass {
           lanes_(kBytes * width),
           reach_(kBytes * radiusX),
           aboveOne_(aboveOne),
-          // Whole windows in single precision when both rows can; their window sums are then
-          // all lowered by their count's FloatOffset, which the cut windows add back.
-          inFloat_(pair[0].divisors.byFloat != 0.0f && pair[1].divisors.byFloat != 0.0f),
+          // Whole windows in 16 bits when both rows can, else in single precision when both
+          // rows can; in single precision their window sums are all lowered by their count's
+          // FloatOffset, which the cut windows add back.
+          in16_(pair[0].divisors.in16.multiplier != 0 && pair[1].divisors.in16.multiplier != 0),
+          inFloat_(!in16_ && pair[0].divisors.byFloat != 0.0f && pair[1].divisors.byFloat != 0.0f),
           rightOffset_(kBytes * (Tables::kFromRightTop - width - radiusX)) {
         const std::uint32_t lowered[2] = {inFloat_ ? pair[0].divisors.lowered : 0,
                                           inFloat_ ? pair[1].divisors.lowered : 0};
@@ -243,7 +280,10 @@ class RowPairPass {
         Steps(at, std::min((reach_ + 3) & ~std::ptrdiff_t{3}, lanes_), cut);
         const std::ptrdiff_t wholeEnd =
             at + (std::max<std::ptrdiff_t>(lanes_ - reach_ - at, 0) & ~std::ptrdiff_t{3});
-        if (inFloat_) {
+        if (in16_) {
+            // Whole windows left over, fewer than 16 lanes, divide as cut ones do.
+            WholeIn16(at, at + ((wholeEnd - at) & ~std::ptrdiff_t{15}));
+        } else if (inFloat_) {
             WholeInFloat(at, wholeEnd);
         } else {
             WholeInIntegers(at, wholeEnd);
@@ -276,6 +316,54 @@ class RowPairPass {
         const V32 means = hn::ShiftRight<kColumnShift>(hn::Mul(perRow, reciprocal));
         return hn::TableLookupBytesOr0(hn::BitCast(dBytes, means),
                                        hn::LoadU(dBytes, blur_tables::kLowBytes[v].data()));
+    }
+
+    // Whole windows in 16-bit lanes, two steps of eight lanes of each row at a time, from `at`
+    // to `end`, 16 lanes apart; the carry passes from the 32-bit lanes and back.
+    HWY_INLINE void WholeIn16(std::ptrdiff_t& at, std::ptrdiff_t end) {
+        const D16 d16;
+        const DBytes dBytes;
+        const Reciprocal16& upper = pair_[0].divisors.in16;
+        const Reciprocal16& lower = pair_[1].divisors.in16;
+        V16 carry[kPairVectors], multiplier[kPairVectors], power[kPairVectors];
+        ForEachIndex<kPairVectors>([&](auto p) {
+            carry[p] = hn::BitCast(
+                d16, hn::TableLookupBytes(
+                         hn::BitCast(dBytes, carry_[p]),
+                         hn::LoadU(dBytes, blur_tables::kCarryTo16Bytes<kBytes>.data())));
+        });
+        LoadPair(d16, PairLanes(upper.multiplier, lower.multiplier).lanes, multiplier);
+        LoadPair(d16, PairLanes(upper.power, lower.power).lanes, power);
+        const VBytes carryBytes = hn::LoadU(dBytes, blur_tables::kCarryBytes16<kBytes>.data());
+        const VBytes lowBytes[2] = {hn::LoadU(dBytes, blur_tables::kLowBytes16[0].data()),
+                                    hn::LoadU(dBytes, blur_tables::kLowBytes16[1].data())};
+        for (; at < end; at += 16) {
+            V16 entering[2][kPairVectors], leaving[2][kPairVectors];
+            for (int s = 0; s < 2; ++s) {
+                LoadColumns16(pair_[0].col, pair_[1].col, at + 8 * s + reach_, entering[s]);
+                LoadColumns16(pair_[0].col, pair_[1].col, at + 8 * s - reach_ - kBytes, leaving[s]);
+            }
+            VBytes bytes[kPairVectors];
+            ForEachIndex<kPairVectors>([&](auto p) {
+                for (int s = 0; s < 2; ++s) {
+                    const V16 change = hn::Sub(entering[s][p], leaving[s][p]);
+                    const V16 sums = hn::Add(RunWithinStep16<kBytes>(change), carry[p]);
+                    carry[p] = hn::BitCast(
+                        d16, hn::TableLookupBytes(hn::BitCast(dBytes, sums), carryBytes));
+                    const V16 means = hn::MulHigh(hn::MulHigh(sums, multiplier[p]), power[p]);
+                    const VBytes part =
+                        hn::TableLookupBytesOr0(hn::BitCast(dBytes, means), lowBytes[s]);
+                    bytes[p] = s == 0 ? part : hn::Or(bytes[p], part);
+                }
+            });
+            StoreBytes(at, bytes);
+        }
+        ForEachIndex<kPairVectors>([&](auto p) {
+            carry_[p] = hn::BitCast(
+                D32(), hn::TableLookupBytesOr0(
+                           hn::BitCast(dBytes, carry[p]),
+                           hn::LoadU(dBytes, blur_tables::kCarryTo32Bytes<kBytes>.data())));
+        });
     }
 
     HWY_INLINE void WholeInFloat(std::ptrdiff_t& at, std::ptrdiff_t end) {
@@ -343,6 +431,11 @@ class RowPairPass {
                 });
             }
         }
+        StoreBytes(at, bytes);
+    }
+
+    // Sixteen bytes of each row at lane `at`.
+    HWY_INLINE void StoreBytes(std::ptrdiff_t at, const VBytes (&bytes)[kPairVectors]) {
         if constexpr (kLanes == 8) {
             const hn::Half<DBytes> dHalf;
             if (pair_[0].out != nullptr) {
@@ -354,7 +447,7 @@ class RowPairPass {
         } else {
             ForEachIndex<kPairVectors>([&](auto p) {
                 if (pair_[p].out != nullptr) {
-                    hn::StoreU(bytes[p], dBytes, pair_[p].out + at);
+                    hn::StoreU(bytes[p], DBytes(), pair_[p].out + at);
                 }
             });
         }
@@ -382,6 +475,7 @@ class RowPairPass {
     const std::ptrdiff_t lanes_;
     const std::ptrdiff_t reach_;
     const bool aboveOne_;
+    const bool in16_;
     const bool inFloat_;
     const std::ptrdiff_t rightOffset_;
     V32 carry_[kPairVectors];

@@ -99,4 +99,50 @@ inline constexpr auto kCarryBytes = [] {
     return table;
 }();
 
+// The same for whole windows summed in 16 bits, eight lanes of a row a step: lane j takes lane
+// 8 - kBytes + j mod kBytes of the step before.
+template <int kBytes>
+inline constexpr auto kCarryBytes16 = [] {
+    std::array<std::uint8_t, 32> table{};
+    for (int b = 0; b < 32; ++b) {
+        const int lane = (b % 16) / 2;
+        table[b] = static_cast<std::uint8_t>(2 * (8 - kBytes + lane % kBytes) + b % 2);
+    }
+    return table;
+}();
+
+// Between the two: the carry of 32-bit lanes and that of 16-bit lanes both hold in lane j the
+// sum of lane at - kBytes + j mod kBytes for a step at lane `at`, so each takes lane j mod
+// kBytes of the other (0x80 zeroes the upper halves of the 32-bit lanes).
+template <int kBytes>
+inline constexpr auto kCarryTo16Bytes = [] {
+    std::array<std::uint8_t, 32> table{};
+    for (int b = 0; b < 32; ++b) {
+        const int lane = (b % 16) / 2;
+        table[b] = static_cast<std::uint8_t>(4 * (lane % kBytes) + b % 2);
+    }
+    return table;
+}();
+template <int kBytes>
+inline constexpr auto kCarryTo32Bytes = [] {
+    std::array<std::uint8_t, 32> table{};
+    for (int b = 0; b < 32; ++b) {
+        const int lane = (b % 16) / 4;
+        table[b] = b % 4 < 2 ? static_cast<std::uint8_t>(2 * (lane % kBytes) + b % 4) : 0x80;
+    }
+    return table;
+}();
+
+// The low bytes of eight 16-bit quotients, to bytes 8s..8s + 7 of each block for step s of two.
+inline constexpr auto kLowBytes16 = [] {
+    std::array<std::array<std::uint8_t, 32>, 2> table{};
+    for (int s = 0; s < 2; ++s) {
+        for (int b = 0; b < 32; ++b) {
+            const int source = b % 16 - 8 * s;
+            table[s][b] = source >= 0 && source < 8 ? static_cast<std::uint8_t>(2 * source) : 0x80;
+        }
+    }
+    return table;
+}();
+
 }  // namespace image::blur_tables

@@ -152,6 +152,33 @@ TEST_P(BoxBlur24OnEachTarget, MatchesTheScalarFormOnLargerPictures) {
     }
 }
 
+// Radii around the largest window summed in 16 bits: 255 pixels (radii 7 and 8) fit, 259
+// (radii 3 and 18) do not, while the top and bottom rows of that picture, whose windows hold
+// fewer rows, do; windows of 203, 205, 213, 231, 243 and 245 pixels have no 16-bit reciprocal,
+// nor those of 196 at the top of radii 3 and 14. Pictures of one row and one column, and widths
+// that leave whole windows beyond the last 16-lane step.
+TEST_P(BoxBlur24OnEachTarget, WindowsAroundTheLargestIn16Bits) {
+    const std::pair<int, int> radii[] = {{7, 8},  {8, 7},  {3, 18}, {18, 3}, {7, 7},
+                                         {3, 14}, {2, 20}, {1, 35}, {10, 5}, {4, 13},
+                                         {3, 17}, {1, 1},  {42, 1}, {1, 42}, {6, 9}};
+    const std::pair<int, int> sizes[] = {{1, 40}, {40, 1}, {2, 2}, {17, 45}, {61, 80}, {97, 39}};
+    std::mt19937 rng(11);
+    for (const int bytesPerPixel : kPixelSizes) {
+        for (const auto& [width, height] : sizes) {
+            const Picture p = RandomPictureOf(bytesPerPixel, rng, width, height);
+            for (const auto& [rx, ry] : radii) {
+                ASSERT_EQ(Blur(Form::kFast, p, rx, ry), Blur(Form::kScalar, p, rx, ry))
+                    << Describe(p, rx, ry);
+            }
+        }
+        // The largest sums of 16-bit windows: 255 * 255 pixels in every lane.
+        const Picture white = RandomPicture(rng, 64, 40, 255, 255, bytesPerPixel);
+        EXPECT_EQ(Blur(Form::kFast, white, 7, 8), white.bytes);
+        const Picture bright = RandomPicture(rng, 64, 40, 240, 255, bytesPerPixel);
+        EXPECT_EQ(Blur(Form::kFast, bright, 7, 8), Blur(Form::kScalar, bright, 7, 8));
+    }
+}
+
 // The division of whole windows in single precision, for every sum that a window of each count
 // can hold: the counts of square windows of the smallest radii and of the largest, of a window
 // of 101 rows by 201 columns (at the top and bottom of a picture blurred at radius 100), and
@@ -201,8 +228,9 @@ TEST_P(BoxBlur24OnEachTarget, BandsGiveTheOneThreadBytes) {
         int width, height, radiusX, radiusY;
     };
     const Case cases[] = {
-        {37, 1, 5, 1},  {64, 1, 100, 100}, {33, 2, 1, 1},     {50, 7, 3, 2}, {21, 13, 2, 1},
-        {70, 24, 9, 5}, {17, 30, 1, 100},  {129, 41, 20, 20}, {8, 64, 3, 7}, {300, 9, 100, 4},
+        {37, 1, 5, 1},  {64, 1, 100, 100}, {33, 2, 1, 1},    {50, 7, 3, 2},
+        {21, 13, 2, 1}, {70, 24, 9, 5},    {17, 30, 1, 100}, {129, 41, 20, 20},
+        {8, 64, 3, 7},  {300, 9, 100, 4},  {40, 50, 7, 8},   {30, 60, 3, 18},
     };
     std::mt19937 rng(9);
     for (const int bytesPerPixel : kPixelSizes) {
