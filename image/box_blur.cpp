@@ -203,41 +203,41 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
     const std::ptrdiff_t before = kBytes * (std::ptrdiff_t{radiusX} + 1);
     const std::ptrdiff_t length =
         before + lanes + kBytes * std::ptrdiff_t{radiusX} + blur_tables::kReadAhead;
-    // An array of column sums takes about 2 * (lanes + 2 * kBytes * radiusX) bytes. Two of them
-    // fit in the room of four 32-bit column arrays of a three-byte picture once they hold 30
-    // lanes; narrower pictures blur one row at a time with one array.
-    const bool inPairs = lanes + 2 * kBytes * std::ptrdiff_t{radiusX} >= 30;
-    const auto columns =
-        std::make_unique<std::uint16_t[]>(static_cast<std::size_t>(length) * (inPairs ? 2 : 1));
-    std::uint16_t* const colA = columns.get() + before;
-    std::uint16_t* const colB = inPairs ? colA + length : colA;
+    // Each row blurred side by side has an array of column sums of its own, about
+    // 2 * (lanes + 2 * kBytes * radiusX) bytes; pictures so narrow that the arrays would take
+    // more room than the rows blur one row at a time with one array.
+    const bool sideBySide = lanes + 2 * kBytes * std::ptrdiff_t{radiusX} >= 30;
+    const int arrays = sideBySide ? kRows : 1;
+    const auto columns = std::make_unique<std::uint16_t[]>(static_cast<std::size_t>(length) *
+                                                           static_cast<std::size_t>(arrays));
+    std::uint16_t* col[kRows];
+    for (int k = 0; k < kRows; ++k) {
+        col[k] = columns.get() + before + (k % arrays) * length;
+    }
 
     BandSource source(pixels, height, stride, lanes, radiusY, band);
     DivisorsByRow divisors(height, radiusX, radiusY);
-    // Carries the column sums of row y - 1, in `from`, down to row y, in `to`.
-    auto stepDown = [&](int y, const std::uint16_t* from, std::uint16_t* to) {
-        UpdateColumns(from, to, source.Entering(y), source.Leaving(y), lanes);
-    };
     for (int r = source.AboveFirst(); r <= band.first + radiusY && r < height; ++r) {
-        UpdateColumns(colA, colA, source.Unread(r), nullptr, lanes);
+        UpdateColumns(col[0], col[0], source.Unread(r), nullptr, lanes);
     }
-    for (int y = band.first; y < band.last; y += inPairs ? 2 : 1) {
-        const bool both = inPairs && y + 1 < band.last;
-        if (y > band.first) {
-            stepDown(y, colB, colA);
+    for (int y = band.first; y < band.last; y += arrays) {
+        const int count = std::min(arrays, band.last - y);
+        // Carries the column sums of row y + k - 1 down to row y + k, then keeps source row
+        // y + k, which a later row of these may take as its leaving one.
+        for (int k = 0; k < count; ++k) {
+            if (y + k > band.first) {
+                UpdateColumns(col[(k + arrays - 1) % arrays], col[k], source.Entering(y + k),
+                              source.Leaving(y + k), lanes);
+            }
+            source.Save(y + k);
         }
-        if (both) {
-            stepDown(y + 1, colA, colB);
+        Rows rows;
+        for (int k = 0; k < kRows; ++k) {
+            // Rows beyond the band are computed like the first and written nowhere.
+            rows[k] = k < count ? RowToBlur{col[k], source.Row(y + k), divisors.Of(y + k)}
+                                : RowToBlur{col[0], nullptr, rows[0].divisors};
         }
-        source.Save(y);
-        if (both) {
-            source.Save(y + 1);
-        }
-        const RowDivisors upperDivisors = divisors.Of(y);
-        const RowToBlur pair[2] = {{colA, source.Row(y), upperDivisors},
-                                   both ? RowToBlur{colB, source.Row(y + 1), divisors.Of(y + 1)}
-                                        : RowToBlur{colA, nullptr, upperDivisors}};
-        BlurRowPair<kBytes>(pair, width, radiusX, height > 1);
+        BlurRows<kBytes>(rows, width, radiusX, height > 1);
     }
 }
 
@@ -264,8 +264,8 @@ bool WholeWindowFloatQuotients(std::uint32_t pixels, const std::uint32_t* sums, 
         return false;
     }
     const D32 d;
-    alignas(32) std::uint32_t in[kLanes] = {};
-    alignas(32) std::uint32_t out[kLanes];
+    alignas(64) std::uint32_t in[kLanes] = {};
+    alignas(64) std::uint32_t out[kLanes];
     for (std::size_t i = 0; i < count; i += kLanes) {
         const std::size_t here = std::min(kLanes, count - i);
         std::memcpy(in, sums + i, here * sizeof(std::uint32_t));

@@ -26,16 +26,16 @@ namespace image::HWY_NAMESPACE {
 
 namespace hn = hwy::HWY_NAMESPACE;
 
-// 32-bit lanes for the window sums: one 128-bit block (SSE4, SSSE3, NEON) or two (AVX2 and
-// AVX-512, where the step logic of one block per row keeps its 256-bit form).
-using D32 = hn::CappedTag<std::uint32_t, 8>;
+// 32-bit lanes for the window sums, whole vectors: one 128-bit block (SSE4, SSSE3, NEON), two
+// (AVX2) or four (AVX-512).
+using D32 = hn::ScalableTag<std::uint32_t>;
 using V32 = hn::Vec<D32>;
 using D64 = hn::Repartition<std::uint64_t, D32>;
 using V64 = hn::Vec<D64>;
 using DBytes = hn::Repartition<std::uint8_t, D32>;
 using VBytes = hn::Vec<DBytes>;
 constexpr std::size_t kLanes = hn::MaxLanes(D32());
-static_assert(kLanes == 4 || kLanes == 8, "a step is one or two 128-bit blocks");
+static_assert(kLanes == 4 || kLanes == 8 || kLanes == 16, "vectors of 1, 2 or 4 blocks");
 
 // floor(sums / rows) lane by lane, with the RowReciprocal of each lane's row count.
 HWY_INLINE V32 DivideByRows(V32 sums, V32 reciprocal) {

@@ -1,19 +1,22 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
-// The horizontal pass of the box blur, for each SIMD target: two rows of column sums at a time
-// turned into their rows of quotients, for pixels of kBytes bytes (1, 3 or 4), one lane a byte.
+// The horizontal pass of the box blur, for each SIMD target: rows of column sums, several side
+// by side, turned into their rows of quotients, for pixels of kBytes bytes (1, 3 or 4), one lane
+// a byte.
 // Included by image/box_blur.cpp once per target, after image/box_blur_division-inl.h.
 //
 // Each lane's window sum is carried from the lane kBytes to its left (the same channel of the
 // pixel before): sum[i] = sum[i - kBytes] + col[i + kBytes r] - col[i - kBytes r - kBytes]. A
-// step takes four lanes of each of the two rows, the upper row in the lower 128 bits of a
-// vector and the lower row in the upper 128 bits (or in a vector of its own where vectors are
-// 128 bits), so that the running sum never crosses a 128-bit block: within the four lanes it is
-// at most two shifted additions, and the carry into the next step is one shuffle. (Lane
+// step takes four 32-bit lanes (or eight 16-bit ones) of each row, one row to each 128-bit block
+// of a vector: two rows in two vectors of one block (SSE4, SSSE3, NEON), in one of two (AVX2),
+// four rows in one of four (AVX-512). The running sum never crosses a block: within the step it
+// is a few shifted additions, and the carry into the next step is one shuffle. (Lane
 // permutations across blocks are slow, and a carry through one would hold up every step.)
 //
 // Every vertical window of a row holds the same number of rows, so a row has one pixel count
 // for all windows that the picture does not cut at the left or right: there one divisor serves
-// the whole row, and four steps of quotients are gathered into bytes together. A window cut at
+// the whole row, and four steps of quotients are gathered into bytes together. Where the sums of
+// those windows fit 16 bits, they are summed and divided in 16-bit lanes, twice as many a vector.
+// A window cut at
 // an edge divides in two steps, first by its rows, then by its columns with a reciprocal per
 // lane from a table (image/box_blur_tables.h).
 #if defined(QUORBLEND_IMAGE_BOX_BLUR_ROWS_INL_H_) == defined(HWY_TARGET_TOGGLE)
@@ -34,7 +37,7 @@
 #include "image/box_blur_tables.h"
 #include "image/exact_division.h"
 
-// The steps of the horizontal pass work on the state of a row pair, which has to stay in
+// The steps of the horizontal pass work on the state of the rows, which has to stay in
 // registers.
 #ifndef QUORBLEND_ALWAYS_INLINE
 #define QUORBLEND_ALWAYS_INLINE __attribute__((always_inline))
@@ -44,8 +47,11 @@ HWY_BEFORE_NAMESPACE();
 namespace image::HWY_NAMESPACE {
 #if !(HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE)
 
-// Vectors that hold the four lanes of each of two rows: one of two blocks, or two of one.
-constexpr int kPairVectors = kLanes == 8 ? 1 : 2;
+// The rows blurred side by side, one to a 128-bit block: as many as a vector has blocks, and at
+// least two, in as many vectors as that takes.
+constexpr int kBlocks = static_cast<int>(kLanes / 4);
+constexpr int kRows = kBlocks >= 2 ? kBlocks : 2;
+constexpr int kRowVectors = kRows / kBlocks;
 constexpr std::ptrdiff_t kStepLanes = 4;
 
 // Calls f(std::integral_constant<int, k>()) for k = 0..kCount-1.
@@ -57,77 +63,13 @@ HWY_INLINE void ForEachIndex(F&& f) {
     (std::make_integer_sequence<int, kCount>());
 }
 
-// The values of one step: four lanes of each of the two rows. The constructor is declared here,
-// within this target's instructions: GCC compiles an implicit one without them and then cannot
-// inline the vectors' own constructors into it (an error on NEON).
-struct Pair {
-    Pair() = default;
-    V32 v[kPairVectors];
+// The values of one step: four lanes of each row. The constructor is declared here, within
+// this target's instructions: GCC compiles an implicit one without them and then cannot inline
+// the vectors' own constructors into it (an error on NEON).
+struct Step {
+    Step() = default;
+    V32 v[kRowVectors];
 };
-
-// 32 bytes: 16 for the upper row, then 16 for the lower one, each its value repeated.
-template <class T>
-struct PairLanes {
-    alignas(32) T lanes[32 / sizeof(T)];
-    PairLanes(T upper, T lower) {
-        for (std::size_t j = 0; j < 32 / sizeof(T); ++j) {
-            lanes[j] = j < 16 / sizeof(T) ? upper : lower;
-        }
-    }
-};
-
-// A value per row, loaded from 32 bytes laid out like PairLanes.
-template <class D>
-HWY_INLINE void LoadPair(D d, const hn::TFromD<D>* both, hn::Vec<D> (&to)[kPairVectors]) {
-    ForEachIndex<kPairVectors>([&](auto p) { to[p] = hn::LoadU(d, both + p * hn::Lanes(d)); });
-}
-
-// The column sums of the step at lane `at` of both rows and of the step after it, from one
-// 16-byte load of each row.
-HWY_INLINE void LoadColumns(const std::uint16_t* upper, const std::uint16_t* lower,
-                            std::ptrdiff_t at, Pair& first, Pair& second) {
-    const D32 d;
-    if constexpr (kLanes == 8) {
-        const hn::Repartition<std::uint16_t, D32> d16;
-        const auto both = hn::ConcatUpperLower(d16, hn::LoadDup128(d16, lower + at),
-                                               hn::LoadDup128(d16, upper + at));
-        first.v[0] = hn::ZipLower(d, both, hn::Zero(d16));
-        second.v[0] = hn::ZipUpper(d, both, hn::Zero(d16));
-    } else {
-        const hn::Rebind<std::uint16_t, D32> d16;
-        first.v[0] = hn::PromoteTo(d, hn::LoadU(d16, upper + at));
-        first.v[1] = hn::PromoteTo(d, hn::LoadU(d16, lower + at));
-        second.v[0] = hn::PromoteTo(d, hn::LoadU(d16, upper + at + 4));
-        second.v[1] = hn::PromoteTo(d, hn::LoadU(d16, lower + at + 4));
-    }
-}
-
-// 16-bit lanes, eight of each row a step.
-using D16 = hn::Repartition<std::uint16_t, D32>;
-using V16 = hn::Vec<D16>;
-
-// The column sums of the 16-bit step at lane `at` of both rows.
-HWY_INLINE void LoadColumns16(const std::uint16_t* upper, const std::uint16_t* lower,
-                              std::ptrdiff_t at, V16 (&to)[kPairVectors]) {
-    const D16 d16;
-    if constexpr (kLanes == 8) {
-        to[0] = hn::ConcatUpperLower(d16, hn::LoadDup128(d16, lower + at),
-                                     hn::LoadDup128(d16, upper + at));
-    } else {
-        to[0] = hn::LoadU(d16, upper + at);
-        to[kPairVectors - 1] = hn::LoadU(d16, lower + at);
-    }
-}
-
-// Four entries of a table, for both rows alike.
-HWY_INLINE V32 LoadFourForBoth(const std::uint32_t* table) {
-    const D32 d;
-    if constexpr (kLanes == 8) {
-        return hn::LoadDup128(d, table);
-    } else {
-        return hn::LoadU(d, table);
-    }
-}
 
 // What the horizontal pass needs of one output row.
 struct RowToBlur {
@@ -135,6 +77,74 @@ struct RowToBlur {
     std::uint8_t* out;         // none: computed alike, but written nowhere
     RowDivisors divisors;
 };
+using Rows = RowToBlur[kRows];
+
+// A value per row, value(r) in each lane of row r's block.
+template <class D, class F>
+HWY_INLINE void LoadPerRow(D d, F value, hn::Vec<D> (&to)[kRowVectors]) {
+    using T = hn::TFromD<D>;
+    constexpr int kPerBlock = static_cast<int>(16 / sizeof(T));
+    alignas(64) T lanes[kRows * kPerBlock];
+    for (int j = 0; j < kRows * kPerBlock; ++j) {
+        lanes[j] = value(j / kPerBlock);
+    }
+    ForEachIndex<kRowVectors>([&](auto p) { to[p] = hn::Load(d, lanes + p * hn::Lanes(d)); });
+}
+
+// 16 bytes of a table in every block.
+template <class D>
+HWY_INLINE hn::Vec<D> LoadForEachBlock(D d, const hn::TFromD<D>* table) {
+    if constexpr (kBlocks == 1) {
+        return hn::LoadU(d, table);
+    } else {
+        return hn::LoadDup128(d, table);
+    }
+}
+
+// 16-bit lanes, eight of each row a step.
+using D16 = hn::Repartition<std::uint16_t, D32>;
+using V16 = hn::Vec<D16>;
+
+// Eight column sums from lane `at` on of each row of vector p, a row to a block.
+HWY_INLINE V16 LoadColumns16(const Rows& rows, int p, std::ptrdiff_t at) {
+    const D16 d16;
+    const RowToBlur* const row = rows + kBlocks * p;
+    if constexpr (kBlocks == 1) {
+        return hn::LoadU(d16, row[0].col + at);
+    } else if constexpr (kBlocks == 2) {
+        return hn::ConcatUpperLower(d16, hn::LoadDup128(d16, row[1].col + at),
+                                    hn::LoadDup128(d16, row[0].col + at));
+    } else {  // four blocks
+        const hn::Half<D16> dHalf;
+        const auto lower = hn::ConcatUpperLower(dHalf, hn::LoadDup128(dHalf, row[1].col + at),
+                                                hn::LoadDup128(dHalf, row[0].col + at));
+        const auto upper = hn::ConcatUpperLower(dHalf, hn::LoadDup128(dHalf, row[3].col + at),
+                                                hn::LoadDup128(dHalf, row[2].col + at));
+        return hn::Combine(d16, upper, lower);
+    }
+}
+
+HWY_INLINE void LoadColumns16(const Rows& rows, std::ptrdiff_t at, V16 (&to)[kRowVectors]) {
+    ForEachIndex<kRowVectors>([&](auto p) { to[p] = LoadColumns16(rows, p, at); });
+}
+
+// The column sums of the step at lane `at` of every row and of the step after it, from one
+// 16-byte load of each row.
+HWY_INLINE void LoadColumns(const Rows& rows, std::ptrdiff_t at, Step& first, Step& second) {
+    const D32 d;
+    if constexpr (kBlocks >= 2) {
+        const D16 d16;
+        const V16 all = LoadColumns16(rows, 0, at);
+        first.v[0] = hn::ZipLower(d, all, hn::Zero(d16));
+        second.v[0] = hn::ZipUpper(d, all, hn::Zero(d16));
+    } else {
+        const hn::Rebind<std::uint16_t, D32> d16;
+        ForEachIndex<kRowVectors>([&](auto p) {
+            first.v[p] = hn::PromoteTo(d, hn::LoadU(d16, rows[p].col + at));
+            second.v[p] = hn::PromoteTo(d, hn::LoadU(d16, rows[p].col + at + 4));
+        });
+    }
+}
 
 // Within each block: the running sums of four lanes from their changes, lane j adding those of
 // lanes j - kBytes, j - 2 kBytes, ... of the same step; and the carry into the next step, lane
@@ -178,8 +188,9 @@ HWY_INLINE V32 CarryOf(V32 sums) {
     } else if constexpr (kBytes == 3) {
         const DBytes dBytes;
         return hn::BitCast(
-            D32(), hn::TableLookupBytes(hn::BitCast(dBytes, sums),
-                                        hn::LoadU(dBytes, blur_tables::kCarryBytes<3>.data())));
+            D32(),
+            hn::TableLookupBytes(hn::BitCast(dBytes, sums),
+                                 LoadForEachBlock(dBytes, blur_tables::kCarryBytes<3>.data())));
     } else {
         return sums;
     }
@@ -195,27 +206,27 @@ struct Priming {
     static constexpr std::ptrdiff_t kLanesAtOnce = kSteps * kStepLanes;
 };
 
-// The window sums of the pixel left of the picture, for both rows: the sum of each channel over
+// The window sums of the pixel left of the picture, for every row: the sum of each channel over
 // the first min(radiusX, width) columns, which the window of pixel -1 reaches, in each lane of
 // that channel, less lowered[r] for row r (every window sum of that row is then lowered alike),
 // laid out for the carry of the first step. Whole blocks of kLanesAtOnce are summed with
 // vectors, one sum per phase; the rest lane by lane.
 template <int kBytes>
-HWY_INLINE void PrimeCarry(const RowToBlur (&pair)[2], std::ptrdiff_t width, std::ptrdiff_t radiusX,
-                           const std::uint32_t (&lowered)[2], V32 (&carry)[kPairVectors]) {
+HWY_INLINE void PrimeCarry(const Rows& rows, std::ptrdiff_t width, std::ptrdiff_t radiusX,
+                           const std::uint32_t (&lowered)[kRows], V32 (&carry)[kRowVectors]) {
     using P = Priming<kBytes>;
     const D32 d;
     const std::ptrdiff_t primed = kBytes * std::min(radiusX, width);
-    V32 byPhase[P::kPhases][kPairVectors];
+    V32 byPhase[P::kPhases][kRowVectors];
     for (auto& phase : byPhase) {
-        ForEachIndex<kPairVectors>([&](auto p) { phase[p] = hn::Zero(d); });
+        ForEachIndex<kRowVectors>([&](auto p) { phase[p] = hn::Zero(d); });
     }
     std::ptrdiff_t summed = 0;
     for (; summed + P::kLanesAtOnce <= primed; summed += P::kLanesAtOnce) {
         for (int k = 0; k < P::kSteps; k += 2) {
-            Pair first, second;
-            LoadColumns(pair[0].col, pair[1].col, summed + kStepLanes * k, first, second);
-            ForEachIndex<kPairVectors>([&](auto p) {
+            Step first, second;
+            LoadColumns(rows, summed + kStepLanes * k, first, second);
+            ForEachIndex<kRowVectors>([&](auto p) {
                 auto& even = byPhase[k % P::kPhases][p];
                 auto& odd = byPhase[(k + 1) % P::kPhases][p];
                 even = hn::Add(even, first.v[p]);
@@ -223,50 +234,56 @@ HWY_INLINE void PrimeCarry(const RowToBlur (&pair)[2], std::ptrdiff_t width, std
             });
         }
     }
-    alignas(32) std::uint32_t initial[2 * kStepLanes];
-    for (int r = 0; r < 2; ++r) {
+    alignas(64) std::uint32_t phase[P::kPhases][kRows * kStepLanes];
+    for (int k = 0; k < P::kPhases; ++k) {
+        ForEachIndex<kRowVectors>(
+            [&](auto p) { hn::Store(byPhase[k][p], d, phase[k] + p * hn::Lanes(d)); });
+    }
+    alignas(64) std::uint32_t initial[kRows * kStepLanes];
+    for (int r = 0; r < kRows; ++r) {
         std::uint32_t before[kBytes] = {};
         for (int k = 0; k < P::kPhases; ++k) {
-            alignas(32) std::uint32_t phase[2 * kStepLanes];
-            ForEachIndex<kPairVectors>(
-                [&](auto p) { hn::Store(byPhase[k][p], d, phase + p * hn::Lanes(d)); });
             for (int j = 0; j < kStepLanes; ++j) {
-                before[(kStepLanes * k + j) % kBytes] += phase[kStepLanes * r + j];
+                before[(kStepLanes * k + j) % kBytes] += phase[k][kStepLanes * r + j];
             }
         }
         for (std::ptrdiff_t l = summed; l < primed; ++l) {
-            before[l % kBytes] += pair[r].col[l];
+            before[l % kBytes] += rows[r].col[l];
         }
         for (int j = 0; j < kStepLanes; ++j) {
             initial[kStepLanes * r + j] = before[j % kBytes] - lowered[r];
         }
     }
-    LoadPair(d, initial, carry);
+    ForEachIndex<kRowVectors>([&](auto p) { carry[p] = hn::Load(d, initial + p * hn::Lanes(d)); });
 }
 
-// The horizontal pass of two rows. Each `col` has zeros for kBytes (radiusX + 1) lanes before
+// The horizontal pass of kRows rows. Each `col` has zeros for kBytes (radiusX + 1) lanes before
 // the picture and kBytes radiusX + kReadAhead lanes after it. `aboveOne`: every vertical window
 // holds more than one row, as in any picture of more than one row.
 template <int kBytes>
-class RowPairPass {
+class RowsPass {
   public:
-    HWY_INLINE RowPairPass(const RowToBlur (&pair)[2], std::ptrdiff_t width, std::ptrdiff_t radiusX,
-                           bool aboveOne)
-        : pair_(pair),
+    HWY_INLINE RowsPass(const Rows& rows, std::ptrdiff_t width, std::ptrdiff_t radiusX,
+                        bool aboveOne)
+        : rows_(rows),
           lanes_(kBytes * width),
           reach_(kBytes * radiusX),
           aboveOne_(aboveOne),
-          // Whole windows in 16 bits when both rows can, else in single precision when both
-          // rows can; in single precision their window sums are all lowered by their count's
+          // Whole windows in 16 bits when all rows can, else in single precision when all rows
+          // can; in single precision their window sums are all lowered by their count's
           // FloatOffset, which the cut windows add back.
-          in16_(pair[0].divisors.in16.multiplier != 0 && pair[1].divisors.in16.multiplier != 0),
-          inFloat_(!in16_ && pair[0].divisors.byFloat != 0.0f && pair[1].divisors.byFloat != 0.0f),
+          in16_(AllRows([](const RowDivisors& d) { return d.in16.multiplier != 0; })),
+          inFloat_(!in16_ && AllRows([](const RowDivisors& d) { return d.byFloat != 0.0f; })),
           rightOffset_(kBytes * (Tables::kFromRightTop - width - radiusX)) {
-        const std::uint32_t lowered[2] = {inFloat_ ? pair[0].divisors.lowered : 0,
-                                          inFloat_ ? pair[1].divisors.lowered : 0};
-        PrimeCarry<kBytes>(pair, width, radiusX, lowered, carry_);
-        LoadPair(D32(), PairLanes(lowered[0], lowered[1]).lanes, raise_);
-        LoadPair(D32(), PairLanes(pair[0].divisors.byRows, pair[1].divisors.byRows).lanes, byRows_);
+        std::uint32_t lowered[kRows];
+        for (int r = 0; r < kRows; ++r) {
+            lowered[r] = inFloat_ ? rows[r].divisors.lowered : 0;
+        }
+        PrimeCarry<kBytes>(rows, width, radiusX, lowered, carry_);
+        LoadPerRow(
+            D32(), [&](int r) { return lowered[r]; }, raise_);
+        LoadPerRow(
+            D32(), [&](int r) { return rows[r].divisors.byRows; }, byRows_);
         middle_ = hn::Set(D32(), ColumnReciprocal(static_cast<std::uint32_t>(
                                      std::min<std::ptrdiff_t>(2 * radiusX + 1, width))));
     }
@@ -294,8 +311,22 @@ class RowPairPass {
   private:
     using Tables = blur_tables::ColumnReciprocals<kBytes>;
 
+    template <class F>
+    static bool AllRowsOf(const Rows& rows, F f) {
+        for (const RowToBlur& row : rows) {
+            if (!f(row.divisors)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    template <class F>
+    bool AllRows(F f) const {
+        return AllRowsOf(rows_, f);
+    }
+
     // The window sums of one step's vector p from the column sums entering and leaving it.
-    HWY_INLINE V32 WindowSums(int p, const Pair& entering, const Pair& leaving) {
+    HWY_INLINE V32 WindowSums(int p, const Step& entering, const Step& leaving) {
         const V32 sums =
             hn::Add(RunWithinStep<kBytes>(hn::Sub(entering.v[p], leaving.v[p])), carry_[p]);
         carry_[p] = CarryOf<kBytes>(sums);
@@ -305,17 +336,18 @@ class RowPairPass {
     // The quotient bytes of cut windows, step v of four at lane `at`, at bytes 4v..4v + 3 of
     // each block.
     HWY_INLINE VBytes CutBytes(int p, V32 loweredSums, int v, std::ptrdiff_t at) {
+        const D32 d;
         const DBytes dBytes;
         const V32 sums = hn::Add(loweredSums, raise_[p]);
-        const V32 fromLeft = LoadFourForBoth(
-            Tables::kFromLeft.data() + std::min(at + reach_ + kBytes, Tables::kFromLeftZeros));
-        const V32 fromRight = LoadFourForBoth(Tables::kFromRight.data() +
-                                              std::max<std::ptrdiff_t>(at + rightOffset_, 0));
+        const V32 fromLeft = LoadForEachBlock(
+            d, Tables::kFromLeft.data() + std::min(at + reach_ + kBytes, Tables::kFromLeftZeros));
+        const V32 fromRight = LoadForEachBlock(
+            d, Tables::kFromRight.data() + std::max<std::ptrdiff_t>(at + rightOffset_, 0));
         const V32 reciprocal = hn::Max(hn::Max(fromLeft, fromRight), middle_);
         const V32 perRow = aboveOne_ ? DivideByRows(sums, byRows_[p]) : sums;
         const V32 means = hn::ShiftRight<kColumnShift>(hn::Mul(perRow, reciprocal));
         return hn::TableLookupBytesOr0(hn::BitCast(dBytes, means),
-                                       hn::LoadU(dBytes, blur_tables::kLowBytes[v].data()));
+                                       LoadForEachBlock(dBytes, blur_tables::kLowBytes[v].data()));
     }
 
     // Whole windows in 16-bit lanes, two steps of eight lanes of each row at a time, from `at`
@@ -323,28 +355,29 @@ class RowPairPass {
     HWY_INLINE void WholeIn16(std::ptrdiff_t& at, std::ptrdiff_t end) {
         const D16 d16;
         const DBytes dBytes;
-        const Reciprocal16& upper = pair_[0].divisors.in16;
-        const Reciprocal16& lower = pair_[1].divisors.in16;
-        V16 carry[kPairVectors], multiplier[kPairVectors], power[kPairVectors];
-        ForEachIndex<kPairVectors>([&](auto p) {
+        V16 carry[kRowVectors], multiplier[kRowVectors], power[kRowVectors];
+        ForEachIndex<kRowVectors>([&](auto p) {
             carry[p] = hn::BitCast(
                 d16, hn::TableLookupBytes(
                          hn::BitCast(dBytes, carry_[p]),
-                         hn::LoadU(dBytes, blur_tables::kCarryTo16Bytes<kBytes>.data())));
+                         LoadForEachBlock(dBytes, blur_tables::kCarryTo16Bytes<kBytes>.data())));
         });
-        LoadPair(d16, PairLanes(upper.multiplier, lower.multiplier).lanes, multiplier);
-        LoadPair(d16, PairLanes(upper.power, lower.power).lanes, power);
-        const VBytes carryBytes = hn::LoadU(dBytes, blur_tables::kCarryBytes16<kBytes>.data());
-        const VBytes lowBytes[2] = {hn::LoadU(dBytes, blur_tables::kLowBytes16[0].data()),
-                                    hn::LoadU(dBytes, blur_tables::kLowBytes16[1].data())};
+        LoadPerRow(
+            d16, [&](int r) { return rows_[r].divisors.in16.multiplier; }, multiplier);
+        LoadPerRow(
+            d16, [&](int r) { return rows_[r].divisors.in16.power; }, power);
+        const VBytes carryBytes =
+            LoadForEachBlock(dBytes, blur_tables::kCarryBytes16<kBytes>.data());
+        const VBytes lowBytes[2] = {LoadForEachBlock(dBytes, blur_tables::kLowBytes16[0].data()),
+                                    LoadForEachBlock(dBytes, blur_tables::kLowBytes16[1].data())};
         for (; at < end; at += 16) {
-            V16 entering[2][kPairVectors], leaving[2][kPairVectors];
+            V16 entering[2][kRowVectors], leaving[2][kRowVectors];
             for (int s = 0; s < 2; ++s) {
-                LoadColumns16(pair_[0].col, pair_[1].col, at + 8 * s + reach_, entering[s]);
-                LoadColumns16(pair_[0].col, pair_[1].col, at + 8 * s - reach_ - kBytes, leaving[s]);
+                LoadColumns16(rows_, at + 8 * s + reach_, entering[s]);
+                LoadColumns16(rows_, at + 8 * s - reach_ - kBytes, leaving[s]);
             }
-            VBytes bytes[kPairVectors];
-            ForEachIndex<kPairVectors>([&](auto p) {
+            VBytes bytes[kRowVectors];
+            ForEachIndex<kRowVectors>([&](auto p) {
                 for (int s = 0; s < 2; ++s) {
                     const V16 change = hn::Sub(entering[s][p], leaving[s][p]);
                     const V16 sums = hn::Add(RunWithinStep16<kBytes>(change), carry[p]);
@@ -358,45 +391,47 @@ class RowPairPass {
             });
             StoreBytes(at, bytes);
         }
-        ForEachIndex<kPairVectors>([&](auto p) {
+        ForEachIndex<kRowVectors>([&](auto p) {
             carry_[p] = hn::BitCast(
                 D32(), hn::TableLookupBytesOr0(
                            hn::BitCast(dBytes, carry[p]),
-                           hn::LoadU(dBytes, blur_tables::kCarryTo32Bytes<kBytes>.data())));
+                           LoadForEachBlock(dBytes, blur_tables::kCarryTo32Bytes<kBytes>.data())));
         });
     }
 
     HWY_INLINE void WholeInFloat(std::ptrdiff_t& at, std::ptrdiff_t end) {
-        VF multiplier[kPairVectors];
-        LoadPair(DF(), PairLanes(pair_[0].divisors.byFloat, pair_[1].divisors.byFloat).lanes,
-                 multiplier);
+        VF multiplier[kRowVectors];
+        LoadPerRow(
+            DF(), [&](int r) { return rows_[r].divisors.byFloat; }, multiplier);
         Steps(at, end, [&](auto p, V32 sums, int v, std::ptrdiff_t) QUORBLEND_ALWAYS_INLINE {
             const DBytes dBytes;
-            return hn::TableLookupBytesOr0(hn::BitCast(dBytes, FloatQuotients(sums, multiplier[p])),
-                                           hn::LoadU(dBytes, blur_tables::kLowBytes[v].data()));
+            return hn::TableLookupBytesOr0(
+                hn::BitCast(dBytes, FloatQuotients(sums, multiplier[p])),
+                LoadForEachBlock(dBytes, blur_tables::kLowBytes[v].data()));
         });
     }
 
     HWY_INLINE void WholeInIntegers(std::ptrdiff_t& at, std::ptrdiff_t end) {
-        const Reciprocal& wholeUpper = pair_[0].divisors.whole;
-        const Reciprocal& wholeLower = pair_[1].divisors.whole;
-        V32 multiplier[kPairVectors];
-        LoadPair(D32(), PairLanes(wholeUpper.multiplier, wholeLower.multiplier).lanes, multiplier);
-        auto keep = [](const Reciprocal& r) { return ~std::uint64_t{0} << (r.shift + 8); };
-        V64 oddKeep[kPairVectors];
-        LoadPair(D64(), PairLanes(keep(wholeUpper), keep(wholeLower)).lanes, oddKeep);
-        alignas(32) std::uint8_t quotientBytes[4][32];
+        auto whole = [&](int r) -> const Reciprocal& { return rows_[r].divisors.whole; };
+        V32 multiplier[kRowVectors];
+        LoadPerRow(
+            D32(), [&](int r) { return whole(r).multiplier; }, multiplier);
+        V64 oddKeep[kRowVectors];
+        LoadPerRow(
+            D64(), [&](int r) { return ~std::uint64_t{0} << (whole(r).shift + 8); }, oddKeep);
+        alignas(64) std::uint8_t quotientBytes[4][16 * kRows];
         for (int v = 0; v < 4; ++v) {
-            std::memcpy(quotientBytes[v],
-                        blur_tables::kQuotientBytes[wholeUpper.shift / 8 - 4][v].data(), 16);
-            std::memcpy(quotientBytes[v] + 16,
-                        blur_tables::kQuotientBytes[wholeLower.shift / 8 - 4][v].data(), 16);
+            for (int r = 0; r < kRows; ++r) {
+                std::memcpy(quotientBytes[v] + 16 * r,
+                            blur_tables::kQuotientBytes[whole(r).shift / 8 - 4][v].data(), 16);
+            }
         }
         Steps(at, end, [&](auto p, V32 sums, int v, std::ptrdiff_t) QUORBLEND_ALWAYS_INLINE {
             const DBytes dBytes;
             const V32 products = QuotientProducts(sums, multiplier[p], oddKeep[p]);
-            return hn::TableLookupBytesOr0(hn::BitCast(dBytes, products),
-                                           hn::LoadU(dBytes, quotientBytes[v] + 16 * p));
+            return hn::TableLookupBytesOr0(
+                hn::BitCast(dBytes, products),
+                hn::Load(dBytes, quotientBytes[v] + p * hn::Lanes(dBytes)));
         });
     }
 
@@ -415,17 +450,15 @@ class RowPairPass {
     template <class Quotients>
     HWY_INLINE void FourSteps(std::ptrdiff_t at, Quotients& quotients) {
         const DBytes dBytes;
-        VBytes bytes[kPairVectors];
-        ForEachIndex<kPairVectors>([&](auto p) { bytes[p] = hn::Zero(dBytes); });
+        VBytes bytes[kRowVectors];
+        ForEachIndex<kRowVectors>([&](auto p) { bytes[p] = hn::Zero(dBytes); });
         for (int half = 0; half < 2; ++half) {
-            Pair entering[2], leaving[2];
-            LoadColumns(pair_[0].col, pair_[1].col, at + 8 * half + reach_, entering[0],
-                        entering[1]);
-            LoadColumns(pair_[0].col, pair_[1].col, at + 8 * half - reach_ - kBytes, leaving[0],
-                        leaving[1]);
+            Step entering[2], leaving[2];
+            LoadColumns(rows_, at + 8 * half + reach_, entering[0], entering[1]);
+            LoadColumns(rows_, at + 8 * half - reach_ - kBytes, leaving[0], leaving[1]);
             for (int s = 0; s < 2; ++s) {
                 const int v = 2 * half + s;
-                ForEachIndex<kPairVectors>([&](auto p) {
+                ForEachIndex<kRowVectors>([&](auto p) {
                     const V32 sums = WindowSums(p, entering[s], leaving[s]);
                     bytes[p] = hn::Or(bytes[p], quotients(p, sums, v, at + 4 * v));
                 });
@@ -434,60 +467,67 @@ class RowPairPass {
         StoreBytes(at, bytes);
     }
 
-    // Sixteen bytes of each row at lane `at`.
-    HWY_INLINE void StoreBytes(std::ptrdiff_t at, const VBytes (&bytes)[kPairVectors]) {
-        if constexpr (kLanes == 8) {
-            const hn::Half<DBytes> dHalf;
-            if (pair_[0].out != nullptr) {
-                hn::StoreU(hn::LowerHalf(dHalf, bytes[0]), dHalf, pair_[0].out + at);
-            }
-            if (pair_[1].out != nullptr) {
-                hn::StoreU(hn::UpperHalf(dHalf, bytes[0]), dHalf, pair_[1].out + at);
-            }
-        } else {
-            ForEachIndex<kPairVectors>([&](auto p) {
-                if (pair_[p].out != nullptr) {
-                    hn::StoreU(bytes[p], DBytes(), pair_[p].out + at);
-                }
-            });
-        }
-    }
-
     template <class Quotients>
     HWY_INLINE void OneStep(std::ptrdiff_t at, Quotients& quotients) {
-        Pair entering, leaving, unused;
-        LoadColumns(pair_[0].col, pair_[1].col, at + reach_, entering, unused);
-        LoadColumns(pair_[0].col, pair_[1].col, at - reach_ - kBytes, leaving, unused);
-        alignas(32) std::uint8_t both[32];
-        ForEachIndex<kPairVectors>([&](auto p) {
-            hn::StoreU(quotients(p, WindowSums(p, entering, leaving), 0, at), DBytes(),
-                       both + 16 * p);
+        Step entering, leaving, unused;
+        LoadColumns(rows_, at + reach_, entering, unused);
+        LoadColumns(rows_, at - reach_ - kBytes, leaving, unused);
+        alignas(64) std::uint8_t all[16 * kRows];
+        ForEachIndex<kRowVectors>([&](auto p) {
+            const DBytes dBytes;
+            hn::Store(quotients(p, WindowSums(p, entering, leaving), 0, at), dBytes,
+                      all + p * hn::Lanes(dBytes));
         });
         const auto n = static_cast<std::size_t>(std::min<std::ptrdiff_t>(4, lanes_ - at));
-        for (int r = 0; r < 2; ++r) {
-            if (pair_[r].out != nullptr) {
-                std::memcpy(pair_[r].out + at, both + 16 * r, n);
+        for (int r = 0; r < kRows; ++r) {
+            if (rows_[r].out != nullptr) {
+                std::memcpy(rows_[r].out + at, all + 16 * r, n);
             }
         }
     }
 
-    const RowToBlur (&pair_)[2];
+    // Sixteen bytes of each row at lane `at`, row r from block r mod kBlocks of vector
+    // r / kBlocks.
+    HWY_INLINE void StoreBytes(std::ptrdiff_t at, const VBytes (&bytes)[kRowVectors]) {
+        auto store = [&](int r, auto block) QUORBLEND_ALWAYS_INLINE {
+            if (rows_[r].out != nullptr) {
+                hn::StoreU(block, hn::Full128<std::uint8_t>(), rows_[r].out + at);
+            }
+        };
+        if constexpr (kBlocks == 1) {
+            ForEachIndex<kRowVectors>([&](auto p) { store(p, bytes[p]); });
+        } else if constexpr (kBlocks == 2) {
+            const hn::Half<DBytes> dHalf;
+            store(0, hn::LowerHalf(dHalf, bytes[0]));
+            store(1, hn::UpperHalf(dHalf, bytes[0]));
+        } else {
+            const hn::Half<DBytes> dHalf;
+            const hn::Half<decltype(dHalf)> dQuarter;
+            const auto lower = hn::LowerHalf(dHalf, bytes[0]);
+            const auto upper = hn::UpperHalf(dHalf, bytes[0]);
+            store(0, hn::LowerHalf(dQuarter, lower));
+            store(1, hn::UpperHalf(dQuarter, lower));
+            store(2, hn::LowerHalf(dQuarter, upper));
+            store(3, hn::UpperHalf(dQuarter, upper));
+        }
+    }
+
+    const Rows& rows_;
     const std::ptrdiff_t lanes_;
     const std::ptrdiff_t reach_;
     const bool aboveOne_;
     const bool in16_;
     const bool inFloat_;
     const std::ptrdiff_t rightOffset_;
-    V32 carry_[kPairVectors];
-    V32 raise_[kPairVectors];
-    V32 byRows_[kPairVectors];
+    V32 carry_[kRowVectors];
+    V32 raise_[kRowVectors];
+    V32 byRows_[kRowVectors];
     V32 middle_;
 };
 
 template <int kBytes>
-void BlurRowPair(const RowToBlur (&pair)[2], std::ptrdiff_t width, std::ptrdiff_t radiusX,
-                 bool aboveOne) {
-    RowPairPass<kBytes>(pair, width, radiusX, aboveOne).Run();
+void BlurRows(const Rows& rows, std::ptrdiff_t width, std::ptrdiff_t radiusX, bool aboveOne) {
+    RowsPass<kBytes>(rows, width, radiusX, aboveOne).Run();
 }
 
 #endif  // !(HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE)
