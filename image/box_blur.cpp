@@ -4,11 +4,12 @@
 //
 // Column sums are kept per byte of the interleaved row: bytesPerPixel * width lanes of 16 bits
 // (a column sum is at most 201 * 255), with zeros on both sides so that the horizontal window
-// can run past either edge. Rows are made two at a time, each pair in two passes: the vertical
-// pass here carries the column sums down a row, adding the entering source row and subtracting
-// the leaving one, a vector at a time, each row of a pair with column sums of its own; the
-// horizontal pass (image/box_blur_rows-inl.h) turns them into window sums and divides them
-// (image/box_blur_division-inl.h).
+// can run past either edge. Rows are made kRows at a time (two, or four on AVX-512), in two
+// passes: the vertical pass here carries the column sums down a row, adding the entering source
+// row and subtracting the leaving one, a whole vector at a time, each row of the group with
+// column sums of its own; the horizontal pass (image/box_blur_rows-inl.h) turns the group's
+// column sums into window sums, side by side, and divides them (image/box_blur_division-inl.h,
+// image/exact_division.h).
 //
 // In place: a row's source bytes are still needed as the leaving row radiusY + 1 rows after
 // they are overwritten, so each row is copied into a ring of radiusY + 1 rows just before its

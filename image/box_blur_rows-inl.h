@@ -78,6 +78,8 @@ struct RowToBlur {
     RowDivisors divisors;
 };
 using Rows = RowToBlur[kRows];
+// The column sums of each row, kept apart so that they stay in registers.
+using Columns = const std::uint16_t* [kRows];
 
 // A value per row, value(r) in each lane of row r's block.
 template <class D, class F>
@@ -106,42 +108,42 @@ using D16 = hn::Repartition<std::uint16_t, D32>;
 using V16 = hn::Vec<D16>;
 
 // Eight column sums from lane `at` on of each row of vector p, a row to a block.
-HWY_INLINE V16 LoadColumns16(const Rows& rows, int p, std::ptrdiff_t at) {
+HWY_INLINE V16 LoadColumns16(const Columns& cols, int p, std::ptrdiff_t at) {
     const D16 d16;
-    const RowToBlur* const row = rows + kBlocks * p;
+    const std::uint16_t* const* const col = cols + kBlocks * p;
     if constexpr (kBlocks == 1) {
-        return hn::LoadU(d16, row[0].col + at);
+        return hn::LoadU(d16, col[0] + at);
     } else if constexpr (kBlocks == 2) {
-        return hn::ConcatUpperLower(d16, hn::LoadDup128(d16, row[1].col + at),
-                                    hn::LoadDup128(d16, row[0].col + at));
+        return hn::ConcatUpperLower(d16, hn::LoadDup128(d16, col[1] + at),
+                                    hn::LoadDup128(d16, col[0] + at));
     } else {  // four blocks
         const hn::Half<D16> dHalf;
-        const auto lower = hn::ConcatUpperLower(dHalf, hn::LoadDup128(dHalf, row[1].col + at),
-                                                hn::LoadDup128(dHalf, row[0].col + at));
-        const auto upper = hn::ConcatUpperLower(dHalf, hn::LoadDup128(dHalf, row[3].col + at),
-                                                hn::LoadDup128(dHalf, row[2].col + at));
+        const auto lower = hn::ConcatUpperLower(dHalf, hn::LoadDup128(dHalf, col[1] + at),
+                                                hn::LoadDup128(dHalf, col[0] + at));
+        const auto upper = hn::ConcatUpperLower(dHalf, hn::LoadDup128(dHalf, col[3] + at),
+                                                hn::LoadDup128(dHalf, col[2] + at));
         return hn::Combine(d16, upper, lower);
     }
 }
 
-HWY_INLINE void LoadColumns16(const Rows& rows, std::ptrdiff_t at, V16 (&to)[kRowVectors]) {
-    ForEachIndex<kRowVectors>([&](auto p) { to[p] = LoadColumns16(rows, p, at); });
+HWY_INLINE void LoadColumns16(const Columns& cols, std::ptrdiff_t at, V16 (&to)[kRowVectors]) {
+    ForEachIndex<kRowVectors>([&](auto p) { to[p] = LoadColumns16(cols, p, at); });
 }
 
 // The column sums of the step at lane `at` of every row and of the step after it, from one
 // 16-byte load of each row.
-HWY_INLINE void LoadColumns(const Rows& rows, std::ptrdiff_t at, Step& first, Step& second) {
+HWY_INLINE void LoadColumns(const Columns& cols, std::ptrdiff_t at, Step& first, Step& second) {
     const D32 d;
     if constexpr (kBlocks >= 2) {
         const D16 d16;
-        const V16 all = LoadColumns16(rows, 0, at);
+        const V16 all = LoadColumns16(cols, 0, at);
         first.v[0] = hn::ZipLower(d, all, hn::Zero(d16));
         second.v[0] = hn::ZipUpper(d, all, hn::Zero(d16));
     } else {
         const hn::Rebind<std::uint16_t, D32> d16;
         ForEachIndex<kRowVectors>([&](auto p) {
-            first.v[p] = hn::PromoteTo(d, hn::LoadU(d16, rows[p].col + at));
-            second.v[p] = hn::PromoteTo(d, hn::LoadU(d16, rows[p].col + at + 4));
+            first.v[p] = hn::PromoteTo(d, hn::LoadU(d16, cols[p] + at));
+            second.v[p] = hn::PromoteTo(d, hn::LoadU(d16, cols[p] + at + 4));
         });
     }
 }
@@ -212,7 +214,7 @@ struct Priming {
 // laid out for the carry of the first step. Whole blocks of kLanesAtOnce are summed with
 // vectors, one sum per phase; the rest lane by lane.
 template <int kBytes>
-HWY_INLINE void PrimeCarry(const Rows& rows, std::ptrdiff_t width, std::ptrdiff_t radiusX,
+HWY_INLINE void PrimeCarry(const Columns& cols, std::ptrdiff_t width, std::ptrdiff_t radiusX,
                            const std::uint32_t (&lowered)[kRows], V32 (&carry)[kRowVectors]) {
     using P = Priming<kBytes>;
     const D32 d;
@@ -225,7 +227,7 @@ HWY_INLINE void PrimeCarry(const Rows& rows, std::ptrdiff_t width, std::ptrdiff_
     for (; summed + P::kLanesAtOnce <= primed; summed += P::kLanesAtOnce) {
         for (int k = 0; k < P::kSteps; k += 2) {
             Step first, second;
-            LoadColumns(rows, summed + kStepLanes * k, first, second);
+            LoadColumns(cols, summed + kStepLanes * k, first, second);
             ForEachIndex<kRowVectors>([&](auto p) {
                 auto& even = byPhase[k % P::kPhases][p];
                 auto& odd = byPhase[(k + 1) % P::kPhases][p];
@@ -248,7 +250,7 @@ HWY_INLINE void PrimeCarry(const Rows& rows, std::ptrdiff_t width, std::ptrdiff_
             }
         }
         for (std::ptrdiff_t l = summed; l < primed; ++l) {
-            before[l % kBytes] += rows[r].col[l];
+            before[l % kBytes] += cols[r][l];
         }
         for (int j = 0; j < kStepLanes; ++j) {
             initial[kStepLanes * r + j] = before[j % kBytes] - lowered[r];
@@ -279,7 +281,11 @@ class RowsPass {
         for (int r = 0; r < kRows; ++r) {
             lowered[r] = inFloat_ ? rows[r].divisors.lowered : 0;
         }
-        PrimeCarry<kBytes>(rows, width, radiusX, lowered, carry_);
+        for (int r = 0; r < kRows; ++r) {
+            col_[r] = rows[r].col;
+            out_[r] = rows[r].out;
+        }
+        PrimeCarry<kBytes>(col_, width, radiusX, lowered, carry_);
         LoadPerRow(
             D32(), [&](int r) { return lowered[r]; }, raise_);
         LoadPerRow(
@@ -326,7 +332,7 @@ class RowsPass {
     }
 
     // The window sums of one step's vector p from the column sums entering and leaving it.
-    HWY_INLINE V32 WindowSums(int p, const Step& entering, const Step& leaving) {
+    HWY_INLINE V32 WindowSums(auto p, const Step& entering, const Step& leaving) {
         const V32 sums =
             hn::Add(RunWithinStep<kBytes>(hn::Sub(entering.v[p], leaving.v[p])), carry_[p]);
         carry_[p] = CarryOf<kBytes>(sums);
@@ -335,7 +341,7 @@ class RowsPass {
 
     // The quotient bytes of cut windows, step v of four at lane `at`, at bytes 4v..4v + 3 of
     // each block.
-    HWY_INLINE VBytes CutBytes(int p, V32 loweredSums, int v, std::ptrdiff_t at) {
+    HWY_INLINE VBytes CutBytes(auto p, V32 loweredSums, int v, std::ptrdiff_t at) {
         const D32 d;
         const DBytes dBytes;
         const V32 sums = hn::Add(loweredSums, raise_[p]);
@@ -373,8 +379,8 @@ class RowsPass {
         for (; at < end; at += 16) {
             V16 entering[2][kRowVectors], leaving[2][kRowVectors];
             for (int s = 0; s < 2; ++s) {
-                LoadColumns16(rows_, at + 8 * s + reach_, entering[s]);
-                LoadColumns16(rows_, at + 8 * s - reach_ - kBytes, leaving[s]);
+                LoadColumns16(col_, at + 8 * s + reach_, entering[s]);
+                LoadColumns16(col_, at + 8 * s - reach_ - kBytes, leaving[s]);
             }
             VBytes bytes[kRowVectors];
             ForEachIndex<kRowVectors>([&](auto p) {
@@ -454,8 +460,8 @@ class RowsPass {
         ForEachIndex<kRowVectors>([&](auto p) { bytes[p] = hn::Zero(dBytes); });
         for (int half = 0; half < 2; ++half) {
             Step entering[2], leaving[2];
-            LoadColumns(rows_, at + 8 * half + reach_, entering[0], entering[1]);
-            LoadColumns(rows_, at + 8 * half - reach_ - kBytes, leaving[0], leaving[1]);
+            LoadColumns(col_, at + 8 * half + reach_, entering[0], entering[1]);
+            LoadColumns(col_, at + 8 * half - reach_ - kBytes, leaving[0], leaving[1]);
             for (int s = 0; s < 2; ++s) {
                 const int v = 2 * half + s;
                 ForEachIndex<kRowVectors>([&](auto p) {
@@ -470,8 +476,8 @@ class RowsPass {
     template <class Quotients>
     HWY_INLINE void OneStep(std::ptrdiff_t at, Quotients& quotients) {
         Step entering, leaving, unused;
-        LoadColumns(rows_, at + reach_, entering, unused);
-        LoadColumns(rows_, at - reach_ - kBytes, leaving, unused);
+        LoadColumns(col_, at + reach_, entering, unused);
+        LoadColumns(col_, at - reach_ - kBytes, leaving, unused);
         alignas(64) std::uint8_t all[16 * kRows];
         ForEachIndex<kRowVectors>([&](auto p) {
             const DBytes dBytes;
@@ -480,8 +486,8 @@ class RowsPass {
         });
         const auto n = static_cast<std::size_t>(std::min<std::ptrdiff_t>(4, lanes_ - at));
         for (int r = 0; r < kRows; ++r) {
-            if (rows_[r].out != nullptr) {
-                std::memcpy(rows_[r].out + at, all + 16 * r, n);
+            if (out_[r] != nullptr) {
+                std::memcpy(out_[r] + at, all + 16 * r, n);
             }
         }
     }
@@ -490,8 +496,8 @@ class RowsPass {
     // r / kBlocks.
     HWY_INLINE void StoreBytes(std::ptrdiff_t at, const VBytes (&bytes)[kRowVectors]) {
         auto store = [&](int r, auto block) QUORBLEND_ALWAYS_INLINE {
-            if (rows_[r].out != nullptr) {
-                hn::StoreU(block, hn::Full128<std::uint8_t>(), rows_[r].out + at);
+            if (out_[r] != nullptr) {
+                hn::StoreU(block, hn::Full128<std::uint8_t>(), out_[r] + at);
             }
         };
         if constexpr (kBlocks == 1) {
@@ -513,6 +519,8 @@ class RowsPass {
     }
 
     const Rows& rows_;
+    const std::uint16_t* col_[kRows];
+    std::uint8_t* out_[kRows];
     const std::ptrdiff_t lanes_;
     const std::ptrdiff_t reach_;
     const bool aboveOne_;
