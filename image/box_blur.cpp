@@ -30,6 +30,8 @@
 #include "image/box_blur.h"
 #include "image/box_blur_division-inl.h"
 #include "image/box_blur_rows-inl.h"
+// Must come after image/box_blur_rows-inl.h.
+#include "image/box_blur_direct-inl.h"
 #include "image/box_blur_tables.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -179,9 +181,14 @@ class DivisorsByRow {
           radiusY_(radiusY),
           columns_(static_cast<std::uint32_t>(2 * radiusX + 1)) {}
 
+    // The rows of the vertical windows of row y.
+    std::uint32_t RowsAt(int y) const {
+        return static_cast<std::uint32_t>(std::min(height_ - 1, y + radiusY_) -
+                                          std::max(0, y - radiusY_) + 1);
+    }
+
     RowDivisors Of(int y) {
-        const auto rows = static_cast<std::uint32_t>(std::min(height_ - 1, y + radiusY_) -
-                                                     std::max(0, y - radiusY_) + 1);
+        const std::uint32_t rows = RowsAt(y);
         if (rows != lastRows_) {
             lastRows_ = rows;
             last_ = DivisorsFor(rows, columns_);
@@ -218,6 +225,7 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
 
     BandSource source(pixels, height, stride, lanes, radiusY, band);
     DivisorsByRow divisors(height, radiusX, radiusY);
+    EdgeReciprocals direct(width, kBytes, radiusX);
     for (int r = source.AboveFirst(); r <= band.first + radiusY && r < height; ++r) {
         UpdateColumns(col[0], col[0], source.Unread(r), nullptr, lanes);
     }
@@ -232,13 +240,27 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
             }
             source.Save(y + k);
         }
+        // Rows whose windows all divide in 16 bits are summed directly where radiusX is small;
+        // the others, side by side, with running sums. Rows beyond the band and those done
+        // directly are computed like the others and written nowhere.
         Rows rows;
+        bool runningSums = false;
         for (int k = 0; k < kRows; ++k) {
-            // Rows beyond the band are computed like the first and written nowhere.
-            rows[k] = k < count ? RowToBlur{col[k], source.Row(y + k), divisors.Of(y + k)}
-                                : RowToBlur{col[0], nullptr, rows[0].divisors};
+            if (k >= count) {
+                rows[k] = RowToBlur{col[0], nullptr, rows[0].divisors};
+                continue;
+            }
+            std::uint8_t* out = source.Row(y + k);
+            if (direct.For(divisors.RowsAt(y + k))) {
+                BlurRowDirect<kBytes>(col[k], out, lanes, radiusX, direct);
+                out = nullptr;
+            }
+            runningSums = runningSums || out != nullptr;
+            rows[k] = RowToBlur{col[k], out, divisors.Of(y + k)};
         }
-        BlurRows<kBytes>(rows, width, radiusX, height > 1);
+        if (runningSums) {
+            BlurRows<kBytes>(rows, width, radiusX, height > 1);
+        }
     }
 }
 
