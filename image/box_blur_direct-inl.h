@@ -68,7 +68,8 @@ class EdgeReciprocals {
         if (radiusX_ > kMostDirectRadius || lanes_ < n) {
             return false;
         }
-        const auto columns = static_cast<std::uint32_t>(std::min<std::ptrdiff_t>(2 * radiusX_ + 1, width_));
+        const auto columns =
+            static_cast<std::uint32_t>(std::min<std::ptrdiff_t>(2 * radiusX_ + 1, width_));
         whole_ = Reciprocal16Of(rows * columns);
         if (whole_.multiplier == 0) {
             return false;
@@ -105,8 +106,7 @@ class EdgeReciprocals {
 
 // The window sums of the vector at lane `at`: 2 radiusX + 1 column sums kBytes lanes apart.
 template <int kBytes>
-HWY_INLINE hn::Vec<DDirect> DirectSums(const std::uint16_t* col, std::ptrdiff_t at,
-                                       int radiusX) {
+HWY_INLINE hn::Vec<DDirect> DirectSums(const std::uint16_t* col, std::ptrdiff_t at, int radiusX) {
     const DDirect d;
     auto sums = hn::LoadU(d, col + at);
     for (int k = 1; k <= radiusX; ++k) {
@@ -121,8 +121,8 @@ HWY_INLINE hn::Vec<DDirect> DirectSums(const std::uint16_t* col, std::ptrdiff_t 
 // its count of rows. The last vector ends at the row's end and may go over bytes the one before
 // it wrote, with the same values.
 template <int kBytes>
-void BlurRowDirect(const std::uint16_t* col, std::uint8_t* out, std::ptrdiff_t lanes,
-                   int radiusX, const EdgeReciprocals& edges) {
+void BlurRowDirect(const std::uint16_t* col, std::uint8_t* out, std::ptrdiff_t lanes, int radiusX,
+                   const EdgeReciprocals& edges) {
     const DDirect d;
     const hn::Rebind<std::uint8_t, DDirect> d8;
     const auto n = static_cast<std::ptrdiff_t>(hn::Lanes(d));
