@@ -1,10 +1,13 @@
-// The running-sum box blur on 24-bit pixels (blue, green, red; rows `stride` bytes apart).
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// The running-sum box blur on pixels of 1, 3 or 4 bytes, each byte a channel of its own (alpha
+// included), rows `stride` bytes apart.
 //
 // Every output byte is floor(S / N): N is the number of picture pixels in the rectangle of
 // 2 * radiusX + 1 columns by 2 * radiusY + 1 rows centred on the pixel, cut to the picture, and
 // S the sum of that channel over them, taken from the picture as it was before the blur. Only
-// the first 3 * width bytes of each row are written; the fill bytes are left alone. The radii
-// must be 1..100 and width and height at least 1, which keeps every sum within 32 bits.
+// the first bytesPerPixel * width bytes of each row are written; the fill bytes are left alone.
+// The radii must be 1..100, width and height at least 1 and stride at least
+// bytesPerPixel * width, which keeps every sum within 32 bits.
 #pragma once
 
 #include <cstddef>
@@ -16,34 +19,43 @@ inline constexpr int kMinRadius = 1;
 inline constexpr int kMaxRadius = 100;
 
 // The fastest form this processor runs, in place: SIMD chosen once at run time (Highway),
-// output byte for byte that of BoxBlur24Scalar. Besides its column sums it keeps a copy of the
+// output byte for byte that of BoxBlurScalar. Besides its column sums it keeps a copy of the
 // radiusY + 1 source rows last overwritten, which have yet to leave a window. A processor
-// without SIMD of the kinds built in (on x86, SSSE3 and up) runs BoxBlur24Scalar from a copy
-// of the picture.
-void BoxBlur24(std::uint8_t* pixels, int width, int height, int stride, int radiusX, int radiusY);
+// without SIMD of the kinds built in (on x86, SSSE3 and up) runs BoxBlurScalar from a copy of
+// the picture.
+void BoxBlur(std::uint8_t* pixels, int width, int height, int stride, int bytesPerPixel,
+             int radiusX, int radiusY);
+
+// The straightforward scalar form: column sums carried down the picture, the window sum built
+// anew at the start of every row, from `src` into `dst`, which must not overlap. Kept as the
+// reference the fast form is measured against.
+void BoxBlurScalar(const std::uint8_t* src, std::uint8_t* dst, int width, int height, int stride,
+                   int bytesPerPixel, int radiusX, int radiusY);
 
 // One band of rows of the fast form, for blurs that cut a picture into bands and blur them at
-// the same time: rows first..last - 1 of the picture come out as BoxBlur24 gives them, and no
+// the same time: rows first..last - 1 of the picture come out as BoxBlur gives them, and no
 // other row of `pixels` is read or written. The source rows the band's windows reach beyond it
 // are read from copies taken before any band began: `above` holds rows
 // max(0, first - radiusY)..first - 1 and `below` rows last..min(height, last + radiusY) - 1,
-// 3 * width bytes a row, without fill. A band of all rows needs neither.
+// bytesPerPixel * width bytes a row, without fill. A band of all rows needs neither.
 struct BandEdges {
     int first = 0;
     int last = 0;
     const std::uint8_t* above = nullptr;
     const std::uint8_t* below = nullptr;
 };
-void BoxBlur24Band(std::uint8_t* pixels, int width, int height, int stride, int radiusX,
-                   int radiusY, const BandEdges& band);
+void BoxBlurBand(std::uint8_t* pixels, int width, int height, int stride, int bytesPerPixel,
+                 int radiusX, int radiusY, const BandEdges& band);
 
 // False on a processor where the fast form falls back to the scalar one, which blurs the whole
 // picture at once whatever band it is given.
-bool BoxBlur24CutsIntoBands();
+bool BoxBlurCutsIntoBands();
 
-// The straightforward scalar form: column sums carried down the picture, the window sum built
-// anew at the start of every row, from `src` into `dst`, which must not overlap. Kept as the
-// reference the fast form is measured against.
+// The same on 24-bit pixels (blue, green, red), as the image buffer holds them.
+void BoxBlur24(std::uint8_t* pixels, int width, int height, int stride, int radiusX, int radiusY);
+void BoxBlur24Band(std::uint8_t* pixels, int width, int height, int stride, int radiusX,
+                   int radiusY, const BandEdges& band);
+bool BoxBlur24CutsIntoBands();
 void BoxBlur24Scalar(const std::uint8_t* src, std::uint8_t* dst, int width, int height, int stride,
                      int radiusX, int radiusY);
 
@@ -59,19 +71,3 @@ bool BoxBlur24WholeWindowFloatQuotients(std::uint32_t pixels, const std::uint32_
 std::int64_t BoxBlur24Target();
 
 }  // namespace image
-
-// ---- Pixels of 1, 3 or 4 bytes -------------------------------------------------------------
-// The same blur for every pixel size the library takes: bytesPerPixel is 1, 3 or 4, and every
-// byte of a pixel is a channel of its own (alpha included), blurred as above. Radii 1..100
-// (kMinRadius..kMaxRadius), width and height at least 1, stride >= width * bytesPerPixel.
-// BoxBlur works in place, BoxBlurScalar from `src` into `dst`, which must not overlap; with
-// bytesPerPixel 3 they are BoxBlur24 and BoxBlur24Scalar.
-namespace image {
-
-void BoxBlur(std::uint8_t* pixels, int width, int height, int stride, int bytesPerPixel,
-             int radiusX, int radiusY);
-void BoxBlurScalar(const std::uint8_t* src, std::uint8_t* dst, int width, int height, int stride,
-                   int bytesPerPixel, int radiusX, int radiusY);
-
-}  // namespace image
-// ---- end of the pixels of 1, 3 or 4 bytes --------------------------------------------------

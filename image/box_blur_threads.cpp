@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "image/box_blur_threads.h"
 
 #include <algorithm>
@@ -143,7 +144,7 @@ int BlurThreadsOfThisProcessor() {
 
 int BlurBandsFor(int width, int height, int radiusY, int threads) {
     const int wanted = ThreadsToUse(threads);
-    if (wanted == 1 || !BoxBlur24CutsIntoBands()) {
+    if (wanted == 1 || !BoxBlurCutsIntoBands()) {
         return 1;
     }
     const std::int64_t byPixels = std::int64_t{width} * height / kLeastBandPixels;
@@ -154,18 +155,28 @@ int BlurBandsFor(int width, int height, int radiusY, int threads) {
 
 void BoxBlur24OnThreads(std::uint8_t* pixels, int width, int height, int stride, int radiusX,
                         int radiusY, int threads) {
-    const int bands = BlurBandsFor(width, height, radiusY, threads);
-    BoxBlur24InBands(pixels, width, height, stride, radiusX, radiusY, bands, bands);
+    BoxBlurOnThreads(pixels, width, height, stride, 3, radiusX, radiusY, threads);
 }
 
 void BoxBlur24InBands(std::uint8_t* pixels, int width, int height, int stride, int radiusX,
                       int radiusY, int bands, int threads) {
+    BoxBlurInBands(pixels, width, height, stride, 3, radiusX, radiusY, bands, threads);
+}
+
+void BoxBlurOnThreads(std::uint8_t* pixels, int width, int height, int stride, int bytesPerPixel,
+                      int radiusX, int radiusY, int threads) {
+    const int bands = BlurBandsFor(width, height, radiusY, threads);
+    BoxBlurInBands(pixels, width, height, stride, bytesPerPixel, radiusX, radiusY, bands, bands);
+}
+
+void BoxBlurInBands(std::uint8_t* pixels, int width, int height, int stride, int bytesPerPixel,
+                    int radiusX, int radiusY, int bands, int threads) {
     bands = std::clamp(bands, 1, height);
-    if (bands == 1 || !BoxBlur24CutsIntoBands()) {
-        BoxBlur24(pixels, width, height, stride, radiusX, radiusY);
+    if (bands == 1 || !BoxBlurCutsIntoBands()) {
+        BoxBlur(pixels, width, height, stride, bytesPerPixel, radiusX, radiusY);
         return;
     }
-    const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
+    const std::size_t rowBytes = static_cast<std::size_t>(bytesPerPixel) * width;
     auto row = [&](int r) { return pixels + static_cast<std::ptrdiff_t>(r) * stride; };
 
     // Band b holds rows first(b)..first(b + 1) - 1, and its copies of the rows beyond it lie
@@ -210,8 +221,8 @@ void BoxBlur24InBands(std::uint8_t* pixels, int width, int height, int stride, i
         }
     });
     pool.Run(bands, useThreads, [&](int b) {
-        BoxBlur24Band(pixels, width, height, stride, radiusX, radiusY,
-                      band[static_cast<std::size_t>(b)]);
+        BoxBlurBand(pixels, width, height, stride, bytesPerPixel, radiusX, radiusY,
+                    band[static_cast<std::size_t>(b)]);
     });
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The box blur of image/box_blur.h on several threads: the picture cut into bands of rows, each
 // blurred on a thread of a pool that lives from the first such blur to the end of the program.
 // Every band's bytes are those the one-thread blur gives. Besides what each band's blur keeps,
@@ -19,26 +20,22 @@ int BlurThreadsOfThisProcessor();
 // keeps enough rows and pixels.
 int BlurBandsFor(int width, int height, int radiusY, int threads);
 
-// BoxBlur24 on up to `threads` threads (0: the processor's), in BlurBandsFor bands; 1 is
-// BoxBlur24 itself on the calling thread. The calling thread blurs a band too and returns when
-// all are done. Radii and sizes as for BoxBlur24.
-void BoxBlur24OnThreads(std::uint8_t* pixels, int width, int height, int stride, int radiusX,
-                        int radiusY, int threads = 0);
+// BoxBlur on up to `threads` threads (0: the processor's), in BlurBandsFor bands; 1 is
+// BoxBlur itself on the calling thread. The calling thread blurs a band too and returns when
+// all are done. Radii, sizes and pixels as for BoxBlur.
+void BoxBlurOnThreads(std::uint8_t* pixels, int width, int height, int stride, int bytesPerPixel,
+                      int radiusX, int radiusY, int threads = 0);
 
 // The same in exactly min(bands, height) bands of rows, as even as they come, on up to
 // `threads` threads (0: the processor's). For tests that cut pictures any way they like.
+void BoxBlurInBands(std::uint8_t* pixels, int width, int height, int stride, int bytesPerPixel,
+                    int radiusX, int radiusY, int bands, int threads = 0);
+
+// The same on 24-bit pixels.
+void BoxBlur24OnThreads(std::uint8_t* pixels, int width, int height, int stride, int radiusX,
+                        int radiusY, int threads = 0);
+
 void BoxBlur24InBands(std::uint8_t* pixels, int width, int height, int stride, int radiusX,
                       int radiusY, int bands, int threads = 0);
 
 }  // namespace image
-
-// ---- Pixels of 1, 3 or 4 bytes -------------------------------------------------------------
-// BoxBlur of image/box_blur.h on up to `threads` threads (0: the processor's), as
-// BoxBlur24OnThreads is BoxBlur24 on threads; the bytes are those of the one-thread blur.
-namespace image {
-
-void BoxBlurOnThreads(std::uint8_t* pixels, int width, int height, int stride, int bytesPerPixel,
-                      int radiusX, int radiusY, int threads = 0);
-
-}  // namespace image
-// ---- end of the pixels of 1, 3 or 4 bytes --------------------------------------------------

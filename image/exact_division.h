@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Exact integer division of the blur's window sums as a multiply and a shift.
 //
 // A window holds at most 201 x 201 pixels of at most 255 each, so a window sum s of n pixels
@@ -7,6 +8,7 @@
 // every divisor that can occur over its whole range.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace image {
@@ -52,6 +54,51 @@ inline constexpr std::uint32_t kColumnShift = 24;
 
 constexpr std::uint32_t ColumnReciprocal(std::uint32_t columns) {
     return ((std::uint32_t{1} << kColumnShift) + columns - 1) / columns;
+}
+
+// A whole window of few pixels in 16 bits: floor(s / n) for a pixel count n of 3..257 and a
+// sum 0 <= s <= 255 n < 2^16, as two multiplies that keep the upper 16 bits of their 32-bit
+// products, floor(floor(s * multiplier / 2^16) * power / 2^16) with power = 2^(16 - shift),
+// which is floor(s * multiplier / 2^k) for k = 16 + shift.
+//
+// With m = ceil(2^k / n) and e = m n - 2^k, (s * m) >> k is floor(s / n) whenever s e < 2^k
+// for the largest sum that leaves a remainder of n - 1, s = 255 n - 1, which leaves room for
+// the sums with smaller remainders up to 255 n (see the top of this file): (255 n - 1) e < 2^k.
+// The multiplier has to stay below 2^16 and the shift at 1..15; the smallest shift that passes
+// is taken. For n = 2 and 27 counts between 186 and 254 none does: their windows divide in 32
+// bits. The tests check every count over all its sums.
+inline constexpr std::uint32_t kMostPixelsIn16Bits = 257;
+
+struct Reciprocal16 {
+    std::uint16_t multiplier;  // 0: the count has none
+    std::uint16_t power;
+};
+
+constexpr Reciprocal16 FindReciprocal16(std::uint32_t pixels) {
+    for (std::uint32_t shift = 1; pixels >= 3 && shift < 16; ++shift) {
+        const std::uint64_t total = std::uint64_t{1} << (16 + shift);
+        const std::uint64_t m = (total + pixels - 1) / pixels;
+        if (m >= (1u << 16)) {
+            break;
+        }
+        if ((255 * std::uint64_t{pixels} - 1) * (m * pixels - total) < total) {
+            return {static_cast<std::uint16_t>(m), static_cast<std::uint16_t>(1u << (16 - shift))};
+        }
+    }
+    return {0, 0};
+}
+
+inline constexpr auto kReciprocals16 = [] {
+    std::array<Reciprocal16, kMostPixelsIn16Bits + 1> table{};
+    for (std::uint32_t n = 0; n <= kMostPixelsIn16Bits; ++n) {
+        table[n] = FindReciprocal16(n);
+    }
+    return table;
+}();
+
+// The 16-bit reciprocal of a count, multiplier 0 for none.
+constexpr Reciprocal16 Reciprocal16Of(std::uint32_t pixels) {
+    return pixels <= kMostPixelsIn16Bits ? kReciprocals16[pixels] : Reciprocal16{0, 0};
 }
 
 }  // namespace image

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <iostream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/gdi.h"
@@ -28,18 +29,32 @@ constexpr std::uint8_t kGuard = 0xC3;
 struct Picture {
     int width, height, stride;
     std::vector<std::uint8_t> bytes;  // fill bytes included
+    int bytesPerPixel = 3;
 };
 
-// Rows of 3 * width bytes padded to a multiple of 4, as in the image buffer: widths 1, 2 and 3
-// (mod 4) give rows with 1, 2 and 3 fill bytes.
-Picture RandomPicture(std::mt19937& rng, int width, int height, int low = 0, int high = 255) {
-    const int stride = static_cast<int>(platform::DibRowBytes(width, 24));
+// The pixel sizes the blur takes.
+constexpr int kPixelSizes[] = {1, 3, 4};
+
+// Rows of bytesPerPixel * width bytes padded to a multiple of 4, as in the image buffer: widths
+// 1, 2 and 3 (mod 4) give rows of 1 and 3 bytes a pixel with 3, 2 and 1 fill bytes.
+Picture RandomPicture(std::mt19937& rng, int width, int height, int low = 0, int high = 255,
+                      int bytesPerPixel = 3) {
+    const int stride = static_cast<int>(platform::DibRowBytes(width, 8 * bytesPerPixel));
     std::uniform_int_distribution<int> byte(low, high);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stride) * height);
     for (auto& b : bytes) {
         b = static_cast<std::uint8_t>(byte(rng));
     }
-    return {width, height, stride, std::move(bytes)};
+    return {width, height, stride, std::move(bytes), bytesPerPixel};
+}
+
+Picture RandomPictureOf(int bytesPerPixel, std::mt19937& rng, int width, int height) {
+    return RandomPicture(rng, width, height, 0, 255, bytesPerPixel);
+}
+
+std::vector<std::uint8_t> Reference(const Picture& p, int radiusX, int radiusY) {
+    return testsupport::ReferenceBlur(p.bytes, p.width, p.height, p.stride, radiusX, radiusY,
+                                      p.bytesPerPixel);
 }
 
 // Blurs a copy of the picture in place with the fast form, or from the picture into the copy
@@ -52,13 +67,13 @@ std::vector<std::uint8_t> Blur(Form form, const Picture& p, int radiusX, int rad
     std::vector<std::uint8_t> out(p.bytes);
     out.resize(p.bytes.size() + kGuardBytes, kGuard);
     if (form == Form::kFast) {
-        image::BoxBlur24(out.data(), p.width, p.height, p.stride, radiusX, radiusY);
+        image::BoxBlur(out.data(), p.width, p.height, p.stride, p.bytesPerPixel, radiusX, radiusY);
     } else if (form == Form::kBands) {
-        image::BoxBlur24InBands(out.data(), p.width, p.height, p.stride, radiusX, radiusY, bands,
-                                testsupport::BandThreads(bands));
+        image::BoxBlurInBands(out.data(), p.width, p.height, p.stride, p.bytesPerPixel, radiusX,
+                              radiusY, bands, testsupport::BandThreads(bands));
     } else {
-        image::BoxBlur24Scalar(p.bytes.data(), out.data(), p.width, p.height, p.stride, radiusX,
-                               radiusY);
+        image::BoxBlurScalar(p.bytes.data(), out.data(), p.width, p.height, p.stride,
+                             p.bytesPerPixel, radiusX, radiusY);
     }
     for (std::size_t i = p.bytes.size(); i < out.size(); ++i) {
         EXPECT_EQ(out[i], kGuard) << "written past the picture, " << i - p.bytes.size();
@@ -80,25 +95,31 @@ std::vector<std::pair<int, int>> RadiiFor(std::mt19937& rng, int width, int heig
 }
 
 // Every width from 1 to 70 (beyond two vectors of 8 pixels' bytes, and many multiples of the
-// 4- and 8-lane vectors) on every height from 1 to 5.
+// 4- and 8-lane vectors) on every height from 1 to 5, in pixels of each size.
 template <class Check>
 void ForEachSmallPicture(std::uint32_t seed, Check check) {
     std::mt19937 rng(seed);
-    for (int width = 1; width <= 70; ++width) {
-        for (int height = 1; height <= 5; ++height) {
-            const Picture p = RandomPicture(rng, width, height);
-            for (const auto& [rx, ry] : RadiiFor(rng, width, height)) {
-                check(p, rx, ry);
+    for (const int bytesPerPixel : kPixelSizes) {
+        for (int width = 1; width <= 70; ++width) {
+            for (int height = 1; height <= 5; ++height) {
+                const Picture p = RandomPictureOf(bytesPerPixel, rng, width, height);
+                for (const auto& [rx, ry] : RadiiFor(rng, width, height)) {
+                    check(p, rx, ry);
+                }
             }
         }
     }
 }
 
+std::string Describe(const Picture& p, int radiusX, int radiusY) {
+    return std::to_string(p.width) + " x " + std::to_string(p.height) + " of " +
+           std::to_string(p.bytesPerPixel) + " bytes, radii " + std::to_string(radiusX) + ", " +
+           std::to_string(radiusY);
+}
+
 TEST(BoxBlur24Scalar, MatchesTheDirectMeanOnSmallPictures) {
     ForEachSmallPicture(5, [](const Picture& p, int rx, int ry) {
-        ASSERT_EQ(Blur(Form::kScalar, p, rx, ry),
-                  testsupport::ReferenceBlur(p.bytes, p.width, p.height, p.stride, rx, ry))
-            << p.width << " x " << p.height << ", radii " << rx << ", " << ry;
+        ASSERT_EQ(Blur(Form::kScalar, p, rx, ry), Reference(p, rx, ry)) << Describe(p, rx, ry);
     });
 }
 
@@ -106,9 +127,7 @@ class BoxBlur24OnEachTarget : public testsupport::OnEachSimdTarget {};
 
 TEST_P(BoxBlur24OnEachTarget, MatchesTheDirectMeanAroundTheVectorWidths) {
     ForEachSmallPicture(6, [](const Picture& p, int rx, int ry) {
-        ASSERT_EQ(Blur(Form::kFast, p, rx, ry),
-                  testsupport::ReferenceBlur(p.bytes, p.width, p.height, p.stride, rx, ry))
-            << p.width << " x " << p.height << ", radii " << rx << ", " << ry;
+        ASSERT_EQ(Blur(Form::kFast, p, rx, ry), Reference(p, rx, ry)) << Describe(p, rx, ry);
     });
 }
 
@@ -123,11 +142,40 @@ TEST_P(BoxBlur24OnEachTarget, MatchesTheScalarFormOnLargerPictures) {
         {96, 64, 7, 7},       {95, 64, 47, 47},  {97, 1, 48, 100},  {1, 301, 100, 100},
     };
     std::mt19937 rng(7);
-    for (const Case c : cases) {
-        const Picture p = RandomPicture(rng, c.width, c.height);
-        ASSERT_EQ(Blur(Form::kFast, p, c.radiusX, c.radiusY),
-                  Blur(Form::kScalar, p, c.radiusX, c.radiusY))
-            << c.width << " x " << c.height << ", radii " << c.radiusX << ", " << c.radiusY;
+    for (const int bytesPerPixel : kPixelSizes) {
+        for (const Case c : cases) {
+            const Picture p = RandomPictureOf(bytesPerPixel, rng, c.width, c.height);
+            ASSERT_EQ(Blur(Form::kFast, p, c.radiusX, c.radiusY),
+                      Blur(Form::kScalar, p, c.radiusX, c.radiusY))
+                << Describe(p, c.radiusX, c.radiusY);
+        }
+    }
+}
+
+// Radii around the largest window summed in 16 bits: 255 pixels (radii 7 and 8) fit, 259
+// (radii 3 and 18) do not, while the top and bottom rows of that picture, whose windows hold
+// fewer rows, do; windows of 203, 205, 213, 231, 243 and 245 pixels have no 16-bit reciprocal,
+// nor those of 196 at the top of radii 3 and 14. Pictures of one row and one column, and widths
+// that leave whole windows beyond the last 16-lane step.
+TEST_P(BoxBlur24OnEachTarget, WindowsAroundTheLargestIn16Bits) {
+    const std::pair<int, int> radii[] = {{7, 8},  {8, 7},  {3, 18}, {18, 3}, {7, 7},
+                                         {3, 14}, {2, 20}, {1, 35}, {10, 5}, {4, 13},
+                                         {3, 17}, {1, 1},  {42, 1}, {1, 42}, {6, 9}};
+    const std::pair<int, int> sizes[] = {{1, 40}, {40, 1}, {2, 2}, {17, 45}, {61, 80}, {97, 39}};
+    std::mt19937 rng(11);
+    for (const int bytesPerPixel : kPixelSizes) {
+        for (const auto& [width, height] : sizes) {
+            const Picture p = RandomPictureOf(bytesPerPixel, rng, width, height);
+            for (const auto& [rx, ry] : radii) {
+                ASSERT_EQ(Blur(Form::kFast, p, rx, ry), Blur(Form::kScalar, p, rx, ry))
+                    << Describe(p, rx, ry);
+            }
+        }
+        // The largest sums of 16-bit windows: 255 * 255 pixels in every lane.
+        const Picture white = RandomPicture(rng, 64, 40, 255, 255, bytesPerPixel);
+        EXPECT_EQ(Blur(Form::kFast, white, 7, 8), white.bytes);
+        const Picture bright = RandomPicture(rng, 64, 40, 240, 255, bytesPerPixel);
+        EXPECT_EQ(Blur(Form::kFast, bright, 7, 8), Blur(Form::kScalar, bright, 7, 8));
     }
 }
 
@@ -165,10 +213,12 @@ TEST_P(BoxBlur24OnEachTarget, WholeWindowsDivideExactlyInFloatForEverySum) {
 // and a picture of 255 alone stays 255.
 TEST_P(BoxBlur24OnEachTarget, SumsNearTheirLargest) {
     std::mt19937 rng(8);
-    const Picture bright = RandomPicture(rng, 230, 205, 250, 255);
-    EXPECT_EQ(Blur(Form::kFast, bright, 100, 100), Blur(Form::kScalar, bright, 100, 100));
-    const Picture white = RandomPicture(rng, 205, 203, 255, 255);
-    EXPECT_EQ(Blur(Form::kFast, white, 100, 100), white.bytes);
+    for (const int bytesPerPixel : kPixelSizes) {
+        const Picture bright = RandomPicture(rng, 230, 205, 250, 255, bytesPerPixel);
+        EXPECT_EQ(Blur(Form::kFast, bright, 100, 100), Blur(Form::kScalar, bright, 100, 100));
+        const Picture white = RandomPicture(rng, 205, 203, 255, 255, bytesPerPixel);
+        EXPECT_EQ(Blur(Form::kFast, white, 100, 100), white.bytes);
+    }
 }
 
 // Bands of one row up to more bands than rows, with radii below, at and beyond a band's height,
@@ -178,17 +228,19 @@ TEST_P(BoxBlur24OnEachTarget, BandsGiveTheOneThreadBytes) {
         int width, height, radiusX, radiusY;
     };
     const Case cases[] = {
-        {37, 1, 5, 1},  {64, 1, 100, 100}, {33, 2, 1, 1},     {50, 7, 3, 2}, {21, 13, 2, 1},
-        {70, 24, 9, 5}, {17, 30, 1, 100},  {129, 41, 20, 20}, {8, 64, 3, 7}, {300, 9, 100, 4},
+        {37, 1, 5, 1},  {64, 1, 100, 100}, {33, 2, 1, 1},    {50, 7, 3, 2},
+        {21, 13, 2, 1}, {70, 24, 9, 5},    {17, 30, 1, 100}, {129, 41, 20, 20},
+        {8, 64, 3, 7},  {300, 9, 100, 4},  {40, 50, 7, 8},   {30, 60, 3, 18},
     };
     std::mt19937 rng(9);
-    for (const Case c : cases) {
-        const Picture p = RandomPicture(rng, c.width, c.height);
-        const auto expected = Blur(Form::kFast, p, c.radiusX, c.radiusY);
-        for (int bands = 1; bands <= c.height + 2; ++bands) {
-            ASSERT_EQ(Blur(Form::kBands, p, c.radiusX, c.radiusY, bands), expected)
-                << c.width << " x " << c.height << ", radii " << c.radiusX << ", " << c.radiusY
-                << ", " << bands << " bands";
+    for (const int bytesPerPixel : kPixelSizes) {
+        for (const Case c : cases) {
+            const Picture p = RandomPictureOf(bytesPerPixel, rng, c.width, c.height);
+            const auto expected = Blur(Form::kFast, p, c.radiusX, c.radiusY);
+            for (int bands = 1; bands <= c.height + 2; ++bands) {
+                ASSERT_EQ(Blur(Form::kBands, p, c.radiusX, c.radiusY, bands), expected)
+                    << Describe(p, c.radiusX, c.radiusY) << ", " << bands << " bands";
+            }
         }
     }
 }
@@ -200,12 +252,21 @@ TEST_P(BoxBlur24OnEachTarget, OnThreadsGivesTheOneThreadBytes) {
         GTEST_SKIP() << "this build's tests start no threads";
     }
     std::mt19937 rng(10);
-    for (const auto [width, height, radius] : {std::array{40, 30, 3}, std::array{768, 700, 20}}) {
-        const Picture p = RandomPicture(rng, width, height);
-        std::vector<std::uint8_t> out(p.bytes);
-        image::BoxBlur24OnThreads(out.data(), width, height, p.stride, radius, radius, 4);
-        ASSERT_EQ(out, Blur(Form::kFast, p, radius, radius)) << width << " x " << height;
+    for (const int bytesPerPixel : kPixelSizes) {
+        for (const auto [width, height, radius] :
+             {std::array{40, 30, 3}, std::array{768, 700, 20}}) {
+            const Picture p = RandomPictureOf(bytesPerPixel, rng, width, height);
+            std::vector<std::uint8_t> out(p.bytes);
+            image::BoxBlurOnThreads(out.data(), width, height, p.stride, bytesPerPixel, radius,
+                                    radius, 4);
+            ASSERT_EQ(out, Blur(Form::kFast, p, radius, radius)) << Describe(p, radius, radius);
+        }
     }
+    // The 24-bit names are the same blur.
+    const Picture p = RandomPicture(rng, 768, 700);
+    std::vector<std::uint8_t> out(p.bytes);
+    image::BoxBlur24OnThreads(out.data(), p.width, p.height, p.stride, 20, 20, 4);
+    ASSERT_EQ(out, Blur(Form::kFast, p, 20, 20));
     EXPECT_EQ(image::BlurBandsFor(40, 30, 3, 4), 1);
     EXPECT_EQ(image::BlurBandsFor(1024, 700, 20, 1), 1);
     EXPECT_EQ(image::BlurBandsFor(1024, 700, 20, 4), image::BoxBlur24CutsIntoBands() ? 2 : 1);

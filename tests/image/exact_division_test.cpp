@@ -65,4 +65,31 @@ TEST(ExactDivision, ColumnReciprocalOfEveryColumnCountWithin32Bits) {
     }
 }
 
+// The 16-bit division of whole windows, over every sum of every count that has a reciprocal, as
+// the blur computes it: two multiplies that keep the upper halves of 16 x 16-bit products. Few
+// counts lack one, none of those of the square windows of radius 1 to 7.
+TEST(ExactDivision, Reciprocal16OfEveryCountIn16Bits) {
+    auto upper = [](std::uint32_t a, std::uint32_t b) { return (a * b) >> 16; };
+    std::uint32_t without = 0;
+    for (std::uint32_t n = 3; n <= image::kMostPixelsIn16Bits; ++n) {
+        const image::Reciprocal16 r = image::Reciprocal16Of(n);
+        if (r.multiplier == 0) {
+            ++without;
+            EXPECT_TRUE(n >= 186 && n <= 254) << n;
+            continue;
+        }
+        for (std::uint32_t s = 0; s <= 255 * n; ++s) {
+            if (upper(upper(s, r.multiplier), r.power) != s / n) {
+                FAIL() << s << " / " << n;
+            }
+        }
+    }
+    EXPECT_LE(without, 27u);
+    for (std::uint32_t side = 3; side <= 15; side += 2) {
+        EXPECT_NE(image::Reciprocal16Of(side * side).multiplier, 0) << side;
+    }
+    EXPECT_EQ(image::Reciprocal16Of(2).multiplier, 0);
+    EXPECT_EQ(image::Reciprocal16Of(image::kMostPixelsIn16Bits + 1).multiplier, 0);
+}
+
 }  // namespace

@@ -20,9 +20,14 @@
 //                               Cimage::Quorblend, 0 every core
 //   OpenCvBlur8192x8192/20      cv::blur, one thread
 //
+// The blur runs the best SIMD form of the processor, named in the output's context as
+// blur_target; QUORBLEND_BENCH_TARGET=AVX2 (or another of Highway's target names that the
+// processor has) makes it run that one instead, to compare the forms on one machine.
+//
 // The blurs take the same time whatever the pixels hold, so each iteration blurs the result of
 // the one before rather than restoring the photograph.
 #include <benchmark/benchmark.h>
+#include <hwy/targets.h>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -32,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "image/box_blur.h"
@@ -225,6 +231,36 @@ BENCHMARK(Quorblend8192x8192)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenCvBlur8192x8192)->Arg(20)->Unit(benchmark::kMillisecond);
 
+// Forces the blur onto the target named by QUORBLEND_BENCH_TARGET, if any; false if the
+// processor has no such target.
+bool ChooseTarget() {
+    const char* wanted = std::getenv("QUORBLEND_BENCH_TARGET");
+    if (wanted == nullptr || *wanted == '\0') {
+        return true;
+    }
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        if (std::string(hwy::TargetName(target)) == wanted) {
+            hwy::SetSupportedTargetsForTest(target);
+            return image::BoxBlur24Target() == target;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (!ChooseTarget()) {
+        std::fprintf(stderr, "the blur has no target %s on this processor\n",
+                     std::getenv("QUORBLEND_BENCH_TARGET"));
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::AddCustomContext("blur_target", hwy::TargetName(image::BoxBlur24Target()));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

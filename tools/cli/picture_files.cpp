@@ -237,7 +237,11 @@ void WriteImage(const QImage& image, const QString& path, const QByteArray& form
         }
         close(dir);
     };
-    int fd = openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    // An unnamed file gets its name through /proc/self/fd; without /proc only a privileged
+    // process could name it, so a named one is taken from the start.
+    int fd = access("/proc/self/fd", X_OK) == 0
+                 ? openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode)
+                 : -1;
     const bool unnamed = fd >= 0;
     if (!unnamed) {
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {

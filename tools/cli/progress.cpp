@@ -1,26 +1,45 @@
 #include "tools/cli/progress.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/qt/picture_loader.h"
-#include "tools/cli/print.h"
 
 namespace cli {
-namespace {
 
-void PrintStage(const QString& text) {
-    Print(stderr, QStringLiteral("quorblend-cli：正在%1…\n").arg(picture_loader::Printable(text)));
+// Straight to the descriptor taken at the start: while a decoder or encoder runs, standard error
+// itself may be pointed at /dev/null to keep the codecs' own messages out.
+void Progress::PrintStage(const QString& text) const {
+    const QByteArray line =
+        QStringLiteral("quorblend-cli：正在%1…\n").arg(picture_loader::Printable(text)).toUtf8();
     std::fflush(stderr);
+    for (qsizetype done = 0; done < line.size();) {
+        const ssize_t wrote =
+            ::write(stream_, line.constData() + done, static_cast<std::size_t>(line.size() - done));
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            return;  // a line that cannot be shown is not worth failing the run for
+        }
+        done += wrote;
+    }
 }
-
-}  // namespace
 
 Progress::Progress(bool verbose)
     : mode_(verbose                 ? Mode::Verbose
             : isatty(STDERR_FILENO) ? Mode::Terminal
                                     : Mode::Quiet) {
+    if (mode_ == Mode::Quiet) {
+        return;
+    }
+    stream_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (stream_ < 0) {
+        stream_ = STDERR_FILENO;
+    }
     if (mode_ == Mode::Terminal) {
         watcher_ = std::thread([this] { Watch(); });
     }
@@ -35,6 +54,9 @@ Progress::~Progress() {
     changed_.notify_all();
     if (watcher_.joinable()) {
         watcher_.join();
+    }
+    if (stream_ > STDERR_FILENO) {
+        close(stream_);
     }
 }
 

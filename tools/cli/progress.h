@@ -30,9 +30,11 @@ class Progress {
 
   private:
     void Watch();
+    void PrintStage(const QString& text) const;
 
     enum class Mode { Quiet, Terminal, Verbose };
     const Mode mode_;
+    int stream_ = -1;  // standard error as it was when the run began
     std::mutex mutex_;
     std::condition_variable changed_;
     QString text_;        // the stage under way; empty between stages

@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// The horizontal pass of the box blur for small radiusX, for each SIMD target: a row's window
+// sums added up directly from its 2 radiusX + 1 column sums, whole vectors of 16-bit lanes at
+// a time, with neither a running sum nor a carry between vectors, and divided in 16 bits.
+// Included by image/box_blur.cpp once per target, after image/box_blur_rows-inl.h.
+//
+// It serves rows whose every window, whole or cut at the left or right, has a pixel count with
+// a 16-bit reciprocal (image/exact_division.h): each window's sum is then at most 255 * 257 and
+// fits its lane. The windows away from the edges share one reciprocal; those of the vectors
+// that reach an edge take a reciprocal per lane from a table made once per count of rows.
+#if defined(QUORBLEND_IMAGE_BOX_BLUR_DIRECT_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef QUORBLEND_IMAGE_BOX_BLUR_DIRECT_INL_H_
+#undef QUORBLEND_IMAGE_BOX_BLUR_DIRECT_INL_H_
+#else
+#define QUORBLEND_IMAGE_BOX_BLUR_DIRECT_INL_H_
+#endif
+
+#include <hwy/highway.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "image/exact_division.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace image::HWY_NAMESPACE {
+#if !(HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE)
+
+using DDirect = hn::ScalableTag<std::uint16_t>;
+
+// The largest radiusX summed directly: beyond it the running sums of image/box_blur_rows-inl.h
+// take fewer instructions. On vectors of 128 bits (SSE4, SSSE3, NEON) the running sums were
+// faster at every radius measured, so these rows are not summed directly there.
+constexpr int kMostDirectRadius = hn::MaxLanes(DDirect()) >= 16 ? 4 : 0;
+
+// The reciprocals of a row's windows near its edges, for one count of rows: lane l of the
+// table belongs to lane l of the row, for the lanes of every vector that reaches an edge.
+class EdgeReciprocals {
+  public:
+    EdgeReciprocals(std::ptrdiff_t width, int bytes, int radiusX)
+        : width_(width), bytes_(bytes), radiusX_(radiusX), lanes_(bytes * width) {
+        const auto n = static_cast<std::size_t>(lanes_);
+        multipliers_.resize(n);
+        powers_.resize(n);
+    }
+
+    // False when some window of a row of `rows` rows has no 16-bit reciprocal, or the row is
+    // narrower than a vector.
+    bool For(std::uint32_t rows) {
+        if (rows == rows_) {
+            return usable_;
+        }
+        rows_ = rows;
+        usable_ = Fill(rows);
+        return usable_;
+    }
+
+    const std::uint16_t* Multipliers() const { return multipliers_.data(); }
+    const std::uint16_t* Powers() const { return powers_.data(); }
+    Reciprocal16 Whole() const { return whole_; }
+    std::ptrdiff_t Edge() const { return std::ptrdiff_t{bytes_} * radiusX_; }
+
+  private:
+    bool Fill(std::uint32_t rows) {
+        const auto n = static_cast<std::ptrdiff_t>(hn::Lanes(DDirect()));
+        if (radiusX_ > kMostDirectRadius || lanes_ < n) {
+            return false;
+        }
+        const auto columns =
+            static_cast<std::uint32_t>(std::min<std::ptrdiff_t>(2 * radiusX_ + 1, width_));
+        whole_ = Reciprocal16Of(rows * columns);
+        if (whole_.multiplier == 0) {
+            return false;
+        }
+        const std::ptrdiff_t margin = Edge() + n;
+        for (std::ptrdiff_t l = 0; l < lanes_; ++l) {
+            if (l >= margin && l < lanes_ - margin) {
+                l = lanes_ - margin - 1;
+                continue;
+            }
+            const std::ptrdiff_t x = l / bytes_;
+            const std::ptrdiff_t cut = std::min<std::ptrdiff_t>(x + radiusX_, width_ - 1) -
+                                       std::max<std::ptrdiff_t>(x - radiusX_, 0) + 1;
+            const Reciprocal16 r = Reciprocal16Of(rows * static_cast<std::uint32_t>(cut));
+            if (r.multiplier == 0) {
+                return false;
+            }
+            multipliers_[static_cast<std::size_t>(l)] = r.multiplier;
+            powers_[static_cast<std::size_t>(l)] = r.power;
+        }
+        return true;
+    }
+
+    const std::ptrdiff_t width_;
+    const int bytes_;
+    const int radiusX_;
+    const std::ptrdiff_t lanes_;
+    std::vector<std::uint16_t> multipliers_;
+    std::vector<std::uint16_t> powers_;
+    std::uint32_t rows_ = 0;
+    bool usable_ = false;
+    Reciprocal16 whole_{};
+};
+
+// The window sums of the vector at lane `at`: 2 radiusX + 1 column sums kBytes lanes apart.
+template <int kBytes>
+HWY_INLINE hn::Vec<DDirect> DirectSums(const std::uint16_t* col, std::ptrdiff_t at, int radiusX) {
+    const DDirect d;
+    auto sums = hn::LoadU(d, col + at);
+    for (int k = 1; k <= radiusX; ++k) {
+        sums = hn::Add(sums, hn::Add(hn::LoadU(d, col + at - kBytes * k),
+                                     hn::LoadU(d, col + at + kBytes * k)));
+    }
+    return sums;
+}
+
+// One row: its column sums `col` (with zeros for kBytes (radiusX + 1) lanes before it and
+// kBytes radiusX + 7 after it) into its bytes `out`, with the reciprocals `edges` has made for
+// its count of rows. The last vector ends at the row's end and may go over bytes the one before
+// it wrote, with the same values.
+template <int kBytes>
+void BlurRowDirect(const std::uint16_t* col, std::uint8_t* out, std::ptrdiff_t lanes, int radiusX,
+                   const EdgeReciprocals& edges) {
+    const DDirect d;
+    const hn::Rebind<std::uint8_t, DDirect> d8;
+    const auto n = static_cast<std::ptrdiff_t>(hn::Lanes(d));
+    const auto wholeMultiplier = hn::Set(d, edges.Whole().multiplier);
+    const auto wholePower = hn::Set(d, edges.Whole().power);
+    const std::ptrdiff_t edge = edges.Edge();
+    auto blur = [&](std::ptrdiff_t at) HWY_ATTR {
+        const auto sums = DirectSums<kBytes>(col, at, radiusX);
+        const bool whole = at >= edge && at + n <= lanes - edge;
+        const auto multiplier = whole ? wholeMultiplier : hn::LoadU(d, edges.Multipliers() + at);
+        const auto power = whole ? wholePower : hn::LoadU(d, edges.Powers() + at);
+        // Quotients below 256 are the same as signed 16-bit lanes, which demote to bytes.
+        const auto means = hn::MulHigh(hn::MulHigh(sums, multiplier), power);
+        hn::StoreU(hn::DemoteTo(d8, hn::BitCast(hn::RebindToSigned<DDirect>(), means)), d8,
+                   out + at);
+    };
+    std::ptrdiff_t at = 0;
+    for (; at + n <= lanes; at += n) {
+        blur(at);
+    }
+    if (at < lanes) {
+        blur(lanes - n);
+    }
+}
+
+#endif  // !(HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE)
+}  // namespace image::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif  // include guard
