@@ -43,10 +43,10 @@
 #include "image/box_blur.h"
 #include "image/box_blur_threads.h"
 #include "image/cimage.h"
-#include "platform/linux/memory_bitmap.h"
-#include "platform/linux/std_picture.h"
+#include "platform/common/memory_bitmap.h"
 #include "platform/picture.h"
 #include "platform/screen_metrics.h"
+#include "platform/soft/std_picture.h"
 
 namespace {
 
