@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/picture_file.h"
 #include "platform/error.h"
 #include "platform/screen_metrics.h"
 #include "platform/win32/ole_picture.h"
@@ -20,14 +21,10 @@
 namespace forms {
 namespace {
 
-// The largest picture that is loaded: 64 Mi pixels of 4 bytes. It keeps every bitmap made from
-// a picture (the picture box's persistent image, the image buffer) well within the 2^31 - 1
-// bytes of a DIB section.
-constexpr std::int64_t kMaxPictureBytes = std::int64_t{256} * 1024 * 1024;
 // The largest file that is read: the largest picture stored uncompressed at 4 bytes a pixel,
 // and 64 MiB for everything else a file holds. A larger one holds no picture that could load,
 // and its bytes would take much of a 32-bit program's memory.
-constexpr std::int64_t kMaxFileBytes = kMaxPictureBytes + (std::int64_t{64} << 20);
+constexpr std::int64_t kMaxFileBytes = platform::kMaxPictureBytes + (std::int64_t{64} << 20);
 
 [[noreturn]] void Refuse(const String& fileName, const std::string& why) {
     String shown = fileName;
@@ -36,63 +33,11 @@ constexpr std::int64_t kMaxFileBytes = kMaxPictureBytes + (std::int64_t{64} << 2
             c = u'\\';
         }
     }
-    throw platform::Error("无法载入图片“" + ToUtf8(shown) + "”：" + why);
-}
-
-// Sizes up to 2^31 a side: their product fits in 64 bits, four times it may not.
-bool TooLarge(std::int64_t width, std::int64_t height) {
-    return width > 0 && height > 0 && width * height > kMaxPictureBytes / 4;
+    throw platform::Error(platform::PictureRefusal(ToUtf8(shown), why));
 }
 
 [[noreturn]] void RefuseTooLarge(const String& fileName, std::int64_t width, std::int64_t height) {
-    Refuse(fileName, "图片太大（" + std::to_string(width) + " × " + std::to_string(height) +
-                         " 像素），超出了可载入的大小");
-}
-
-std::uint32_t Little(std::span<const std::uint8_t> b, std::size_t at, int bytes) {
-    std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) {
-        v = (v << 8) | b[at + static_cast<std::size_t>(i)];
-    }
-    return v;
-}
-
-std::uint32_t Big16(std::span<const std::uint8_t> b, std::size_t at) {
-    return (std::uint32_t{b[at]} << 8) | b[at + 1];
-}
-
-// The size a BMP, GIF or JPEG file announces in its header, before anything is decoded; 0 x 0
-// when the header does not say (the decoder then finds out).
-struct Announced {
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-};
-
-Announced AnnouncedSize(std::span<const std::uint8_t> b) {
-    if (b.size() >= 26 && b[0] == 'B' && b[1] == 'M') {
-        if (Little(b, 14, 4) == 12) {  // BITMAPCOREHEADER
-            return {Little(b, 18, 2), Little(b, 20, 2)};
-        }
-        const auto height = static_cast<std::int32_t>(Little(b, 22, 4));
-        return {static_cast<std::int32_t>(Little(b, 18, 4)),
-                height < 0 ? -std::int64_t{height} : height};
-    }
-    if (b.size() >= 10 && b[0] == 'G' && b[1] == 'I' && b[2] == 'F') {
-        return {Little(b, 6, 2), Little(b, 8, 2)};
-    }
-    if (b.size() >= 4 && b[0] == 0xFF && b[1] == 0xD8) {
-        std::size_t at = 2;
-        while (at + 9 <= b.size() && b[at] == 0xFF) {
-            const std::uint8_t marker = b[at + 1];
-            const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
-                               marker != 0xC8 && marker != 0xCC;
-            if (frame) {
-                return {Big16(b, at + 7), Big16(b, at + 5)};
-            }
-            at += 2 + Big16(b, at + 2);
-        }
-    }
-    return {};
+    Refuse(fileName, platform::TooLargeReason(width, height));
 }
 
 // A picture among the program's resources: RCDATA named as the path after ":/".
@@ -177,8 +122,8 @@ platform::PicturePtr LoadPicture(const String& FileName) {
         fromFile = FileBytes(FileName);
         bytes = fromFile;
     }
-    const Announced announced = AnnouncedSize(bytes);
-    if (TooLarge(announced.width, announced.height)) {
+    const platform::HeaderSize announced = platform::SizeFromHeader(bytes);
+    if (platform::PictureTooLarge(announced.width, announced.height)) {
         RefuseTooLarge(FileName, announced.width, announced.height);
     }
     std::shared_ptr<const platform::win32::OlePicture> picture;
@@ -194,7 +139,7 @@ platform::PicturePtr LoadPicture(const String& FileName) {
         win32::HimetricToPixels(picture->Width(), platform::TwipsPerPixelX()));
     const auto height = static_cast<std::int64_t>(
         win32::HimetricToPixels(picture->Height(), platform::TwipsPerPixelY()));
-    if (TooLarge(width, height)) {
+    if (platform::PictureTooLarge(width, height)) {
         RefuseTooLarge(FileName, width, height);
     }
     return picture;

@@ -61,18 +61,16 @@ void DropDecoderMessages(QtMsgType type, const QMessageLogContext& context,
 }
 
 [[noreturn]] void Refuse(const QString& fileName, const QString& why) {
-    const QString text = QStringLiteral("无法载入图片“%1”：%2")
-                             .arg(Printable(QDir::toNativeSeparators(fileName)), why);
-    throw platform::Error(text.toStdString());
+    throw platform::Error(platform::PictureRefusal(
+        Printable(QDir::toNativeSeparators(fileName)).toStdString(), why.toStdString()));
 }
 
 bool TooLarge(QSize size) {
-    return std::int64_t{size.width()} * size.height() > kMaxPicturePixels;
+    return platform::PictureTooLarge(size.width(), size.height());
 }
 
 [[noreturn]] void RefuseTooLarge(const QString& fileName, std::int64_t width, std::int64_t height) {
-    Refuse(fileName,
-           QStringLiteral("图片太大（%1 × %2 像素），超出了可载入的大小").arg(width).arg(height));
+    Refuse(fileName, QString::fromStdString(platform::TooLargeReason(width, height)));
 }
 
 [[noreturn]] void RefuseTooLarge(const QString& fileName, QSize size) {
@@ -104,41 +102,9 @@ std::uint32_t Big(const QByteArray& bytes, int at) {
     return value;
 }
 
-// The size that a GIF's, a BMP's or a PNG's header gives, read here because Qt's readers
-// refuse some large ones (a GIF over Qt's allocation limit, a BMP over 16384 pixels a side)
-// as if they were damaged. (-1, -1) when the header is none of these or says nothing certain.
-struct HeaderSize {
-    std::int64_t width = -1;
-    std::int64_t height = -1;
-};
-
-HeaderSize SizeFromHeader(const QByteArray& head) {
-    if (head.size() >= 10 && (head.startsWith("GIF87a") || head.startsWith("GIF89a"))) {
-        const std::uint32_t width = Little(head, 6, 2);
-        const std::uint32_t height = Little(head, 8, 2);
-        if (width == 0 || height == 0) {
-            return {};  // the images' own sizes decide
-        }
-        return {width, height};
-    }
-    if (head.size() >= 26 && head.startsWith("BM")) {
-        const std::uint32_t headerSize = Little(head, 14, 4);
-        if (headerSize == 12) {
-            return {Little(head, 18, 2), Little(head, 20, 2)};
-        }
-        if (headerSize >= 40) {
-            const auto width = static_cast<std::int32_t>(Little(head, 18, 4));
-            const auto height = static_cast<std::int32_t>(Little(head, 22, 4));
-            if (width > 0 && height != 0 && height != std::numeric_limits<std::int32_t>::min()) {
-                return {width, height < 0 ? -std::int64_t{height} : height};
-            }
-        }
-        return {};
-    }
-    if (head.size() >= 24 && head.startsWith("\x89PNG\r\n\x1a\n") && head.mid(12, 4) == "IHDR") {
-        return {Big(head, 16), Big(head, 20)};
-    }
-    return {};
+platform::HeaderSize SizeFromHeader(const QByteArray& head) {
+    return platform::SizeFromHeader({reinterpret_cast<const std::uint8_t*>(head.constData()),
+                                     static_cast<std::size_t>(head.size())});
 }
 
 const QString kDamaged = QStringLiteral("图片数据已损坏，或用了不受支持的编码，无法解码");
@@ -381,7 +347,7 @@ void CheckJpeg(QIODevice& device, const QString& name, qint64 fileStart) {
         Refuse(name, kDamaged);
     }
     const std::int64_t pixels = layout.width * layout.height;
-    if ((layout.progressive || layout.scans > 1) && pixels <= kMaxPicturePixels &&
+    if ((layout.progressive || layout.scans > 1) && pixels <= platform::kMaxPicturePixels &&
         JpegCoefficientBytes(layout) > DecodeAllowance(pixels)) {
         Refuse(name, QStringLiteral("图片太大（%1 × %2 像素），按它的编码（渐进式或多次扫描）"
                                     "解码要用的内存超出了可载入的大小")
@@ -731,10 +697,12 @@ platform::StdPicturePtr LoadPicture(const QString& fileName) {
 
 platform::StdPicturePtr ReadPicture(QIODevice& device, const QString& name) {
     // Qt's own guard for readers that take memory before they know the size.
-    QImageReader::setAllocationLimit(static_cast<int>(kMaxPictureBytes / (1024 * 1024)));
+    QImageReader::setAllocationLimit(static_cast<int>(platform::kMaxPictureBytes / (1024 * 1024)));
     const qint64 start = device.pos();
     const QByteArray head = device.peek(32);
-    const HeaderSize header = SizeFromHeader(head);
+    // Read here because Qt's readers refuse some large ones (a GIF over Qt's allocation limit, a
+    // BMP over 16384 pixels a side) as if they were damaged.
+    const platform::HeaderSize header = SizeFromHeader(head);
     DecoderOutputHidden quiet;
     QImage image;
     QImageReader::ImageReaderError error = QImageReader::UnknownError;
@@ -750,10 +718,7 @@ platform::StdPicturePtr ReadPicture(QIODevice& device, const QString& name) {
         if (header.width == 0 || header.height == 0) {
             Refuse(name, QStringLiteral("图片的宽度或高度为零，没有可显示的像素"));
         }
-        // Each side first: the product of two 32-bit sides may not fit in 64 bits.
-        if (header.width > 0 &&
-            (header.width > kMaxPicturePixels || header.height > kMaxPicturePixels ||
-             header.width * header.height > kMaxPicturePixels)) {
+        if (platform::PictureTooLarge(header.width, header.height)) {
             RefuseTooLarge(name, header.width, header.height);
         }
         // Before the reader reads past the header: libpng takes each chunk into memory whole.

@@ -7,22 +7,18 @@
 
 #include <cstdint>
 
+#include "platform/common/picture_file.h"
 #include "platform/soft/std_picture.h"
 
 class QIODevice;
 
 namespace picture_loader {
 
-// The largest picture that is loaded: 64 Mi pixels of 4 bytes. It keeps every bitmap made from
-// a picture (the picture box's persistent image, the image buffer) well within the 2^31 - 1
-// bytes of a DIB section.
-inline constexpr std::int64_t kMaxPictureBytes = std::int64_t{256} * 1024 * 1024;
-inline constexpr std::int64_t kMaxPicturePixels = kMaxPictureBytes / 4;
-
 // The most that is read from a stream such as standard input: 8 bytes for each pixel of the
 // largest picture (a 16-bit RGBA PNG stored without compression needs that much), and 64 MiB
 // for everything else a file holds. 576 MiB.
-inline constexpr std::int64_t kMaxStreamBytes = 8 * kMaxPicturePixels + (std::int64_t{64} << 20);
+inline constexpr std::int64_t kMaxStreamBytes =
+    8 * platform::kMaxPicturePixels + (std::int64_t{64} << 20);
 
 // Reads a BMP, JPEG or GIF file (of a GIF its first frame), or any other that Qt's image
 // readers take, whatever its name says, with transparency where the file has it. A Qt resource

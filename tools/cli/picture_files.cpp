@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/common/picture_file.h"
 #include "platform/error.h"
 #include "platform/qt/picture_loader.h"
 #include "tools/cli/arguments.h"
@@ -113,7 +114,7 @@ bool Encode(const QImage& image, QIODevice& device, const QByteArray& format, in
 platform::StdPicturePtr ReadStandardInput() {
     QFile in;
     if (!in.open(STDIN_FILENO, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        throw platform::Error("无法载入图片“标准输入”：标准输入无法读取");
+        throw platform::Error(platform::PictureRefusal("标准输入", "标准输入无法读取"));
     }
     return picture_loader::ReadPictureStream(in, QStringLiteral("标准输入"));
 }
