@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "forms/qt/container.h"
-#include "forms/shared.h"
 #include "platform/error.h"
 #include "platform/qt/picture_loader.h"
 
@@ -68,7 +67,7 @@ std::int16_t ShiftBits(Qt::KeyboardModifiers modifiers) {
 }  // namespace
 
 PictureBox::PictureBox(QWidget* parent)
-    : QWidget(ContainerArea(parent)), container_(qobject_cast<PictureBox*>(parent)) {
+    : QWidget(ContainerArea(parent)), PictureBoxBase(qobject_cast<PictureBox*>(parent)) {
     inner_ = new PictureBoxArea(this);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -78,60 +77,29 @@ PictureBox::PictureBox(QWidget* parent)
 PictureBox::~PictureBox() = default;
 
 void PictureBox::SetPicture(platform::PicturePtr Picture) {
-    auto picture = std::dynamic_pointer_cast<const platform::StdPicture>(Picture);
-    if (Picture && !picture) {
+    const auto* pixels = dynamic_cast<const platform::StdPicture*>(Picture.get());
+    if (Picture && pixels == nullptr) {
         throw platform::Error("图片框只能显示本平台的图片对象");
     }
-    picture_ = std::move(picture);
-    // The old persistent image goes first: it is begun anew, never resized.
-    image_.Release();
-    FitPicture();
-    LayOut();
-    if (autoRedraw_) {
-        // Drawing a large picture into its new persistent image is part of loading it.
-        const picture_loader::BusyCursor busy(
-            picture_ ? std::int64_t{picture_->PixelWidth()} * picture_->PixelHeight() : 0);
-        BeginPersistentImage();
-    }
-    update();
-    inner_->update();
+    // Drawing a large picture into its new persistent image is part of loading it.
+    const picture_loader::BusyCursor busy(
+        autoRedraw_ && pixels ? std::int64_t{pixels->PixelWidth()} * pixels->PixelHeight() : 0);
+    PictureBoxBase::SetPicture(std::move(Picture));
 }
 
-void PictureBox::SetAutoSize(bool AutoSize) {
-    autoSize_ = AutoSize;
-    if (autoSize_ && picture_) {
-        FitPicture();
-        LayOut();
-    }
+const platform::StdPicture* PictureBox::Pixels() const {
+    return static_cast<const platform::StdPicture*>(picture_.get());
 }
 
 void PictureBox::FitPicture() {
     if (autoSize_ && picture_) {
-        resize(picture_->PixelWidth() + 2 * BorderWidth(),
-               picture_->PixelHeight() + 2 * BorderWidth());
+        resize(Pixels()->PixelWidth() + 2 * BorderWidth(),
+               Pixels()->PixelHeight() + 2 * BorderWidth());
     }
 }
 
-void PictureBox::SetBorderStyle(int BorderStyle) {
-    shared::CheckBorderStyle(BorderStyle);
-    borderStyle_ = BorderStyle;
-    FitPicture();
-    LayOut();
+void PictureBox::Invalidate() {
     update();
-}
-
-void PictureBox::SetScaleMode(int ScaleMode) {
-    shared::CheckScaleMode(ScaleMode);
-    scaleMode_ = ScaleMode;
-}
-
-void PictureBox::SetAutoRedraw(bool AutoRedraw) {
-    autoRedraw_ = AutoRedraw;
-    if (autoRedraw_) {
-        BeginPersistentImage();
-    } else {
-        image_.Release();
-    }
     inner_->update();
 }
 
@@ -140,29 +108,6 @@ void PictureBox::Refresh() {
     // shows the persistent image, is repainted on its own.
     repaint();
     inner_->repaint();
-}
-
-void PictureBox::SetLeft(float Left) {
-    Move(Left, top_);
-}
-
-void PictureBox::SetTop(float Top) {
-    Move(left_, Top);
-}
-
-void PictureBox::Move(float Left, float Top) {
-    left_ = Left;
-    top_ = Top;
-    move(shared::ToPixel(left_, shared::ContainerUnitsPerPixelX(container_)),
-         shared::ToPixel(top_, shared::ContainerUnitsPerPixelY(container_)));
-}
-
-float PictureBox::ScaleWidth() const {
-    return static_cast<float>(InnerSize().width() * UnitsPerPixelX());
-}
-
-float PictureBox::ScaleHeight() const {
-    return static_cast<float>(InnerSize().height() * UnitsPerPixelY());
 }
 
 QWidget* PictureBox::InnerArea() const {
@@ -199,14 +144,6 @@ QSize PictureBox::InnerSize() const {
                  std::max(0, height() - 2 * BorderWidth()));
 }
 
-float PictureBox::UnitsPerPixelX() const {
-    return shared::UnitsPerPixelX(scaleMode_);
-}
-
-float PictureBox::UnitsPerPixelY() const {
-    return shared::UnitsPerPixelY(scaleMode_);
-}
-
 QRgb PictureBox::Background() const {
     return palette().color(QPalette::Window).rgb();
 }
@@ -221,7 +158,7 @@ void PictureBox::LayOut() {
 void PictureBox::BeginPersistentImage() {
     image_.Begin(InnerSize(), Background());
     if (picture_) {
-        const platform::StdPicture& p = *picture_;
+        const platform::StdPicture& p = *Pixels();
         p.Render(image_.Hdc(), 0, 0, p.PixelWidth(), p.PixelHeight(), 0, p.Height(), p.Width(),
                  -p.Height(), nullptr);
     }
@@ -233,9 +170,9 @@ void PictureBox::PaintInnerArea(QPainter& painter, QRect area) {
         painter.drawImage(0, 0, image_.View());
         return;
     }
-    if (picture_ && !picture_->Bgra().empty()) {
-        const QImage picture(picture_->Bgra().data(), picture_->PixelWidth(),
-                             picture_->PixelHeight(), 4 * picture_->PixelWidth(),
+    if (picture_ && !Pixels()->Bgra().empty()) {
+        const platform::StdPicture& p = *Pixels();
+        const QImage picture(p.Bgra().data(), p.PixelWidth(), p.PixelHeight(), 4 * p.PixelWidth(),
                              QImage::Format_ARGB32);
         painter.drawImage(0, 0, picture);
     }

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <utility>
 
 #include "forms/screen.h"
-#include "forms/shared.h"
 #include "platform/error.h"
 
 // The system's headers, after the project's (platform/win32/win32_api.h).
@@ -57,7 +55,8 @@ DWORD ExStyleFor(int borderStyle) {
 
 }  // namespace
 
-PictureBox::PictureBox(HWND parent, PictureBox* container, RECT bounds) : container_(container) {
+PictureBox::PictureBox(HWND parent, PictureBox* container, RECT bounds)
+    : PictureBoxBase(container) {
     const HWND hwnd =
         ::CreateWindowExW(ExStyleFor(borderStyle_), PictureBoxClass(), L"",
                           WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP,
@@ -77,49 +76,13 @@ PictureBox::~PictureBox() {
     image_.Release();
 }
 
-void PictureBox::SetPicture(platform::PicturePtr Picture) {
-    picture_ = std::move(Picture);
-    // The old persistent image goes first: it is begun anew, never resized.
-    image_.Release();
-    FitPicture();
-    LayOut();
-    if (autoRedraw_) {
-        BeginPersistentImage();
-    }
-    ::InvalidateRect(hwnd_, nullptr, TRUE);
-}
-
-void PictureBox::SetAutoSize(bool AutoSize) {
-    autoSize_ = AutoSize;
-    if (autoSize_ && picture_) {
-        FitPicture();
-        LayOut();
-    }
-}
-
-void PictureBox::SetBorderStyle(int BorderStyle) {
-    shared::CheckBorderStyle(BorderStyle);
-    borderStyle_ = BorderStyle;
+void PictureBox::ShowBorderStyle() {
     ::SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, static_cast<LONG_PTR>(ExStyleFor(borderStyle_)));
     ::SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    FitPicture();
-    LayOut();
-    ::InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-void PictureBox::SetScaleMode(int ScaleMode) {
-    shared::CheckScaleMode(ScaleMode);
-    scaleMode_ = ScaleMode;
-}
-
-void PictureBox::SetAutoRedraw(bool AutoRedraw) {
-    autoRedraw_ = AutoRedraw;
-    if (autoRedraw_) {
-        BeginPersistentImage();
-    } else {
-        image_.Release();
-    }
+void PictureBox::Invalidate() {
     ::InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
@@ -127,29 +90,8 @@ void PictureBox::Refresh() {
     ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
-void PictureBox::Move(float Left, float Top) {
-    left_ = Left;
-    top_ = Top;
-    ::SetWindowPos(hwnd_, nullptr,
-                   shared::ToPixel(left_, shared::ContainerUnitsPerPixelX(container_)),
-                   shared::ToPixel(top_, shared::ContainerUnitsPerPixelY(container_)), 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-float PictureBox::ScaleWidth() const {
-    return static_cast<float>(InnerSize().cx * UnitsPerPixelX());
-}
-
-float PictureBox::ScaleHeight() const {
-    return static_cast<float>(InnerSize().cy * UnitsPerPixelY());
-}
-
-float PictureBox::UnitsPerPixelX() const {
-    return shared::UnitsPerPixelX(scaleMode_);
-}
-
-float PictureBox::UnitsPerPixelY() const {
-    return shared::UnitsPerPixelY(scaleMode_);
+void PictureBox::PlaceAt(int x, int y) {
+    ::SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 SIZE PictureBox::InnerSize() const {
