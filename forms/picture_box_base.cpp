@@ -8,7 +8,7 @@ namespace forms {
 
 void PictureBoxBase::SetPicture(platform::PicturePtr Picture) {
     picture_ = std::move(Picture);
-    ReleasePersistentImage();
+    image_.Release();
     FitPicture();
     LayOut();
     if (autoRedraw_) {
@@ -44,7 +44,7 @@ void PictureBoxBase::SetAutoRedraw(bool AutoRedraw) {
     if (autoRedraw_) {
         BeginPersistentImage();
     } else {
-        ReleasePersistentImage();
+        image_.Release();
     }
     Invalidate();
 }

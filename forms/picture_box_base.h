@@ -5,6 +5,7 @@
 #pragma once
 
 #include "forms/constants.h"
+#include "forms/persistent_image.h"
 #include "forms/picture_box.h"
 #include "platform/picture.h"
 
@@ -25,6 +26,7 @@ class PictureBoxBase : public PictureBox {
 
     bool AutoRedraw() const final { return autoRedraw_; }
     void SetAutoRedraw(bool AutoRedraw) final;
+    platform::HDC hDC() const final { return image_.Hdc(); }
 
     float Left() const final { return left_; }
     void SetLeft(float Left) final { Move(Left, top_); }
@@ -54,9 +56,8 @@ class PictureBoxBase : public PictureBox {
     // The border shown as borderStyle_ says, where the system draws it.
     virtual void ShowBorderStyle() {}
     // The persistent image begun anew at the inner area's size, with the picture drawn at its
-    // top-left corner; and given back.
+    // top-left corner.
     virtual void BeginPersistentImage() = 0;
-    virtual void ReleasePersistentImage() = 0;
     // The box repainted at the next chance.
     virtual void Invalidate() = 0;
     // The box's top-left corner at (x, y), in pixels of its container.
@@ -68,6 +69,7 @@ class PictureBoxBase : public PictureBox {
     int borderStyle_ = kBorderFixedSingle;
     int scaleMode_ = kTwips;
     bool autoRedraw_ = false;
+    PersistentImage image_;
     float left_ = 0;
     float top_ = 0;
 };

@@ -151,12 +151,12 @@ QRgb PictureBox::Background() const {
 void PictureBox::LayOut() {
     inner_->setGeometry(QRect(QPoint(BorderWidth(), BorderWidth()), InnerSize()));
     if (!image_.IsEmpty()) {
-        image_.Resize(InnerSize(), Background());
+        image_.Resize(InnerSize().width(), InnerSize().height(), Opaque(Background()));
     }
 }
 
 void PictureBox::BeginPersistentImage() {
-    image_.Begin(InnerSize(), Background());
+    image_.Begin(InnerSize().width(), InnerSize().height(), Opaque(Background()));
     if (picture_) {
         const platform::StdPicture& p = *Pixels();
         p.Render(image_.Hdc(), 0, 0, p.PixelWidth(), p.PixelHeight(), 0, p.Height(), p.Width(),
@@ -166,8 +166,8 @@ void PictureBox::BeginPersistentImage() {
 
 void PictureBox::PaintInnerArea(QPainter& painter, QRect area) {
     if (!image_.IsEmpty()) {
-        image_.MakeOpaque(area);
-        painter.drawImage(0, 0, image_.View());
+        MakeOpaque(image_, area);
+        painter.drawImage(0, 0, ViewOf(image_));
         return;
     }
     if (picture_ && !Pixels()->Bgra().empty()) {

@@ -26,7 +26,6 @@ class PictureBox : public QWidget, public forms::PictureBoxBase {
     // Takes the pictures of this port (platform::StdPicture); throws platform::Error for any
     // other.
     void SetPicture(platform::PicturePtr Picture) override;
-    platform::HDC hDC() const override { return image_.Hdc(); }
     void Refresh() override;
 
     // Where the box's child controls live.
@@ -47,7 +46,6 @@ class PictureBox : public QWidget, public forms::PictureBoxBase {
     void FitPicture() override;
     void LayOut() override;
     void BeginPersistentImage() override;
-    void ReleasePersistentImage() override { image_.Release(); }
     void Invalidate() override;
     void PlaceAt(int x, int y) override { move(x, y); }
 
@@ -61,7 +59,6 @@ class PictureBox : public QWidget, public forms::PictureBoxBase {
                          std::int16_t button, const QMouseEvent& mouse);
 
     PictureBoxArea* inner_ = nullptr;
-    PersistentImage image_;
 };
 
 }  // namespace forms::qt

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "forms/picture_box_base.h"
-#include "forms/win32/persistent_image.h"
 #include "forms/win32/widgets.h"
 
 namespace forms::win32 {
@@ -18,7 +17,6 @@ class PictureBox final : public forms::PictureBoxBase, public Win32Control {
     PictureBox(HWND parent, PictureBox* container, RECT bounds);
     ~PictureBox() override;
 
-    platform::HDC hDC() const override { return image_.Hdc(); }
     void Refresh() override;
 
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -30,7 +28,6 @@ class PictureBox final : public forms::PictureBoxBase, public Win32Control {
     void LayOut() override;
     void ShowBorderStyle() override;
     void BeginPersistentImage() override;
-    void ReleasePersistentImage() override { image_.Release(); }
     void Invalidate() override;
     void PlaceAt(int x, int y) override;
 
@@ -43,8 +40,6 @@ class PictureBox final : public forms::PictureBoxBase, public Win32Control {
     void Paint();
     void RaiseMouse(const Event<std::int16_t, std::int16_t, float, float>& event,
                     std::int16_t button, WPARAM keys, LPARAM position);
-
-    PersistentImage image_;
 };
 
 }  // namespace forms::win32
