@@ -43,9 +43,9 @@ DESTDIR ?=
 # `make deb`: the Debian package, built from a copy of the tree in a folder of its own.
 DEB_BUILD ?= build-deb
 
-# Configures the build folder $(1) with the CMake options $(2), quietly: CMake's output is shown
-# only when the configuration fails.
-configure_quietly = out=$$(cmake -S . -B $(1) -G Ninja $(2) 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
+# Configures with the preset $(1) of CMakePresets.json in the build folder $(2), with the CMake
+# options $(3) besides, quietly: CMake's output is shown only when the configuration fails.
+configure_quietly = out=$$(cmake --preset $(1) -B $(2) $(3) 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
 
 .PHONY: all deps configure build test run install clean bench format test-sanitize fuzz \
 	test-arm windows test-windows windows-zip deb
@@ -56,7 +56,7 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@$(call configure_quietly,$(BUILD),$(CMAKE_FLAGS))
+	@$(call configure_quietly,default,$(BUILD),$(CMAKE_FLAGS))
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -82,8 +82,7 @@ clean:
 # One run of every case, then the table and the ratios from that run.
 bench:
 	@scripts/install-deps bench
-	@$(call configure_quietly,$(BENCH_BUILD),-DCMAKE_BUILD_TYPE=Release -DQUORBLEND_BENCH=ON \
-		-DQUORBLEND_TESTS=OFF -DQUORBLEND_GUI=OFF)
+	@$(call configure_quietly,bench,$(BENCH_BUILD))
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target quorblend-bench
 	@$(BENCH_BUILD)/tools/bench/quorblend-bench $(BENCH_FLAGS) --benchmark_report_aggregates_only=true \
 		--benchmark_out=$(BENCH_BUILD)/bench.json --benchmark_out_format=json
@@ -94,30 +93,26 @@ format:
 
 test-sanitize:
 	@scripts/install-deps sanitize
-	@$(call configure_quietly,$(SANITIZE_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DQUORBLEND_SANITIZE=ON $(CMAKE_FLAGS))
+	@$(call configure_quietly,sanitize,$(SANITIZE_BUILD),$(CMAKE_FLAGS))
 	@env $(SANITIZER_ENV) cmake --build $(SANITIZE_BUILD) -j $(SANITIZE_JOBS)
 	@cd $(SANITIZE_BUILD) && env $(SANITIZER_ENV) ctest --output-on-failure -j $(SANITIZE_JOBS)
 
 fuzz:
 	@scripts/install-deps sanitize
-	@$(call configure_quietly,$(FUZZ_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DCMAKE_CXX_COMPILER=clang++ -DQUORBLEND_FUZZ=ON -DQUORBLEND_TESTS=OFF $(CMAKE_FLAGS))
+	@$(call configure_quietly,fuzz,$(FUZZ_BUILD),$(CMAKE_FLAGS))
 	@cmake --build $(FUZZ_BUILD) -j $(SANITIZE_JOBS) --target load_and_blur_fuzzer
 	@scripts/run-fuzzer $(FUZZ_BUILD)/tools/fuzz/load_and_blur_fuzzer $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 test-arm:
 	@scripts/install-deps arm
-	@$(call configure_quietly,$(ARM_BUILD),-DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
-		-DQUORBLEND_GUI=OFF $(CMAKE_FLAGS))
+	@$(call configure_quietly,arm,$(ARM_BUILD),$(CMAKE_FLAGS))
 	@cmake --build $(ARM_BUILD) -j $(JOBS)
 	@cd $(ARM_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@scripts/test-blur-on-cpus $(ARM_BUILD) $(JOBS) $(ARM_CPUS)
 
 windows:
 	@scripts/install-deps windows
-	@$(call configure_quietly,$(WINDOWS_BUILD),-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-		$(CMAKE_FLAGS))
+	@$(call configure_quietly,windows,$(WINDOWS_BUILD),$(CMAKE_FLAGS))
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 # quorblend-<version>-windows-x86.zip in the Windows build folder.

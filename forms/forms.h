@@ -1,5 +1,6 @@
 // The forms run time: windows built from a stored design, their controls and events, the
-// screen and the application. Interfaces only: forms/qt implements them over Qt 6 Widgets.
+// screen and the application. Interfaces only: each port implements them, forms/qt over Qt 6
+// Widgets and forms/win32 over Win32 (forms/port.h says what a port supplies).
 //
 // A window is a Form built from its design: the window's properties and a table of controls
 // with positions in twips. It finds its controls by name and connects its handlers:

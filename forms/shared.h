@@ -1,9 +1,8 @@
-// For the platforms' implementations of the forms run time, not for the program: the part of
-// the run time that is the same on every platform is written once, in plain C++ over the
-// interfaces of this folder (error_report.cpp, msg_box.cpp, screen.cpp, application.cpp,
-// shared.cpp), and compiled into the implementation of the platform being built. What only the
-// platform can do, that part asks of it through the functions below, which each platform
-// defines.
+// For the ports of the forms run time, not for the program: the part of the run time that is
+// the same on every port is written once, in plain C++ over the interfaces of this folder
+// (error_report.cpp, msg_box.cpp, screen.cpp, application.cpp, persistent_image.cpp,
+// picture_box_base.cpp, shared.cpp), and compiled into the implementation of the port being
+// built. What only the port can do, that part asks of it through the functions of port.h.
 #pragma once
 
 #include <memory>
@@ -16,29 +15,12 @@
 #include "forms/hscrollbar.h"
 #include "forms/label.h"
 #include "forms/picture_box.h"
+#include "forms/port.h"
 #include "forms/texts.h"
 
 namespace forms::shared {
 
-// ---- What each platform defines.
-
-// The title of the report of an uncaught error: the program's name.
-String ErrorReportTitle();
-// The system's message box for that report: an error sign and an OK button, modal to the
-// whole program.
-void ShowErrorReportBox(const String& title, const String& text);
-// Ends the message loop with `exitCode` once the current event is done.
-void QuitMessageLoop(int exitCode);
-
-// MsgBox's real message box: a warning sign and an OK button, modal to `owner` (null: to the
-// whole program).
-void ShowMessageBox(const Form* owner, const String& prompt, const String& title);
-
-// Shows `form` (Form::Show) and runs the message loop until its window is closed, then
-// destroys the form. Returns the loop's exit code.
-int RunMessageLoop(std::unique_ptr<Form> form);
-
-// ---- What both platforms use.
+// ---- What both ports use.
 
 // A stored design's checks, each throwing platform::Error with the message the user sees: a
 // control's name must be given and not be taken already; a `parent` must name a picture box

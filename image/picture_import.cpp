@@ -6,6 +6,7 @@
 
 #include "image/cimage.h"
 #include "platform/screen_metrics.h"
+#include "platform/units.h"
 
 namespace {
 
@@ -47,12 +48,10 @@ bool Cimage::LoadPictureFromStdPicture(const platform::IPictureDisp* StdPic) {
 }
 
 std::int32_t Cimage::HimetricToPixels(std::int32_t Himetric, bool Horizontal) {
-    const double twipsPerPixel =
+    const float twipsPerPixel =
         Horizontal ? platform::TwipsPerPixelX() : platform::TwipsPerPixelY();
-    // The product with 1440 in 64 bits, so that no length overflows; wherever the 32-bit
-    // product fits, the result is the same.
-    const std::int64_t twips = std::int64_t{Himetric} * 1440;
-    const double pixels = RoundHalfToEven(static_cast<double>(twips) / 2540.0 / twipsPerPixel);
+    // In double, whose product with 1440 is exact for every 32-bit length: none overflows.
+    const double pixels = RoundHalfToEven(platform::HimetricToPixels(Himetric, twipsPerPixel));
     if (std::isnan(pixels)) {
         return 0;
     }

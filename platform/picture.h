@@ -3,11 +3,11 @@
 // (platform/soft/std_picture.h).
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <memory>
 
 #include "platform/gdi.h"
+#include "platform/units.h"
 
 namespace platform {
 
@@ -39,13 +39,5 @@ class IPictureDisp {
 
 // Pictures are shared: the picture box holds one, the image buffer imports from it.
 using PicturePtr = std::shared_ptr<const IPictureDisp>;
-
-// The HIMETRIC length of `pixels` screen pixels at `twipsPerPixel`, rounded to nearest: the
-// length that converts back to the same number of pixels. In 64 bits; the caller decides
-// whether it fits a picture's 32-bit size.
-inline std::int64_t PixelsToHimetric(std::int64_t pixels, float twipsPerPixel) {
-    // pixels * 2540 / dots per inch, where dots per inch = 1440 / twips per pixel.
-    return std::llround(static_cast<double>(pixels) * 2540.0 * twipsPerPixel / 1440.0);
-}
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "platform/units.h"
+
 namespace forms {
 
 void Screen::ReadPrimaryScreen() {
@@ -11,8 +13,8 @@ void Screen::ReadPrimaryScreen() {
     if (screen == nullptr) {
         return;  // no screen at all: keep 96 dots per inch
     }
-    SetTwipsPerPixel(static_cast<float>(1440.0 / screen->logicalDotsPerInchX()),
-                     static_cast<float>(1440.0 / screen->logicalDotsPerInchY()));
+    SetTwipsPerPixel(platform::TwipsPerPixelAt(screen->logicalDotsPerInchX()),
+                     platform::TwipsPerPixelAt(screen->logicalDotsPerInchY()));
 }
 
 }  // namespace forms

@@ -13,6 +13,7 @@
 #include "platform/common/picture_file.h"
 #include "platform/error.h"
 #include "platform/screen_metrics.h"
+#include "platform/units.h"
 #include "platform/win32/ole_picture.h"
 
 // The system's headers, after the project's (platform/win32/win32_api.h).
@@ -136,9 +137,9 @@ platform::PicturePtr LoadPicture(const String& FileName) {
         Refuse(FileName, "图片的宽度或高度为零，没有可显示的像素");
     }
     const auto width = static_cast<std::int64_t>(
-        win32::HimetricToPixels(picture->Width(), platform::TwipsPerPixelX()));
+        platform::HimetricToPixels(picture->Width(), platform::TwipsPerPixelX()));
     const auto height = static_cast<std::int64_t>(
-        win32::HimetricToPixels(picture->Height(), platform::TwipsPerPixelY()));
+        platform::HimetricToPixels(picture->Height(), platform::TwipsPerPixelY()));
     if (platform::PictureTooLarge(width, height)) {
         RefuseTooLarge(FileName, width, height);
     }

@@ -6,6 +6,7 @@
 
 #include "forms/screen.h"
 #include "platform/error.h"
+#include "platform/units.h"
 
 // The system's headers, after the project's (platform/win32/win32_api.h).
 #include "platform/win32/win32_api.h"
@@ -106,7 +107,7 @@ SIZE PictureBox::PicturePixels() const {
     }
     // To the nearest pixel.
     auto pixels = [](std::int32_t himetric, float twipsPerPixel) {
-        return static_cast<LONG>(std::lround(HimetricToPixels(himetric, twipsPerPixel)));
+        return static_cast<LONG>(std::lround(platform::HimetricToPixels(himetric, twipsPerPixel)));
     };
     return {pixels(picture_->Width(), Screen::TwipsPerPixelX()),
             pixels(picture_->Height(), Screen::TwipsPerPixelY())};

@@ -29,12 +29,6 @@ inline String FromWide(const wchar_t* text, std::size_t length) {
 // The text of a window (its caption).
 String WindowText(HWND hwnd);
 
-// A picture's length in HIMETRIC (2540 to the inch) as screen pixels at `twipsPerPixel`,
-// unrounded: HIMETRIC -> twips -> pixels.
-inline double HimetricToPixels(std::int32_t himetric, float twipsPerPixel) {
-    return static_cast<double>(himetric) * 1440.0 / 2540.0 / twipsPerPixel;
-}
-
 HINSTANCE Instance();
 // A visible child window of the system's class `windowClass` in `bounds`, in the control font.
 // Throws platform::Error when the system refuses.

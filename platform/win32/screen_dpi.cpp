@@ -1,5 +1,7 @@
 #include "platform/win32/screen_dpi.h"
 
+#include "platform/units.h"
+
 // The system's headers, after the project's (platform/win32/win32_api.h).
 #include "platform/win32/win32_api.h"
 
@@ -16,7 +18,7 @@ TwipsPerPixel ScreenTwipsPerPixel() {
     if (dpiY <= 0) {
         dpiY = 96;
     }
-    return {1440.0f / static_cast<float>(dpiX), 1440.0f / static_cast<float>(dpiY)};
+    return {platform::TwipsPerPixelAt(dpiX), platform::TwipsPerPixelAt(dpiY)};
 }
 
 }  // namespace platform::win32
