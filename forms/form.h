@@ -17,6 +17,10 @@
 
 namespace forms {
 
+namespace shared {
+struct FormState;
+}
+
 class Form {
   public:
     // Throws platform::Error for a design it cannot build (an unknown parent, a picture that
@@ -55,6 +59,8 @@ class Form {
 
   private:
     ControlBase* FindControl(const char* name) const;
+    // What every port keeps of a form alike (shared.h), in its Impl.
+    const shared::FormState& State() const;
 
     std::unique_ptr<Impl> impl_;
 };

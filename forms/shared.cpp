@@ -11,6 +11,11 @@
 
 namespace forms::shared {
 
+ControlBase* FormState::Find(std::string_view name) const {
+    const auto it = controls.find(name);
+    return it == controls.end() ? nullptr : it->second;
+}
+
 void CheckControlName(const ControlDesign& design, bool taken) {
     if (*design.name == '\0' || taken) {
         throw platform::Error(std::string("窗体设计中的控件名“") + design.name + "”为空或重复");

@@ -5,11 +5,16 @@
 // built. What only the port can do, that part asks of it through the functions of port.h.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "forms/command_button.h"
+#include "forms/constants.h"
 #include "forms/design.h"
 #include "forms/form.h"
 #include "forms/hscrollbar.h"
@@ -17,10 +22,22 @@
 #include "forms/picture_box.h"
 #include "forms/port.h"
 #include "forms/texts.h"
+#include "platform/picture.h"
 
 namespace forms::shared {
 
 // ---- What both ports use.
+
+// What a form keeps alike on every port: its design's start-up position and icon, and its
+// controls by name (which the port's windows or its Impl own). Form::Impl derives from it.
+struct FormState {
+    int startUpPosition = kStartUpDefault;
+    platform::PicturePtr icon;
+    std::map<std::string, ControlBase*, std::less<>> controls;
+
+    // The control called `name`; null when there is none.
+    ControlBase* Find(std::string_view name) const;
+};
 
 // A stored design's checks, each throwing platform::Error with the message the user sees: a
 // control's name must be given and not be taken already; a `parent` must name a picture box

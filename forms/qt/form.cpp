@@ -155,17 +155,8 @@ platform::HWND Form::hWnd() const {
     return impl_->hwnd;
 }
 
-platform::PicturePtr Form::Icon() const {
-    return impl_->icon;
-}
-
-int Form::StartUpPosition() const {
-    return impl_->startUpPosition;
-}
-
-ControlBase* Form::FindControl(const char* name) const {
-    const auto it = impl_->controls.find(std::string_view(name));
-    return it == impl_->controls.end() ? nullptr : it->second;
+const shared::FormState& Form::State() const {
+    return *impl_;
 }
 
 void Form::Show() {

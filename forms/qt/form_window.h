@@ -12,6 +12,7 @@
 #include <string>
 
 #include "forms/form.h"
+#include "forms/shared.h"
 
 namespace forms::qt {
 
@@ -34,7 +35,7 @@ class FormWindow : public QWidget {
 
 }  // namespace forms::qt
 
-class forms::Form::Impl {
+class forms::Form::Impl : public shared::FormState {
   public:
     Impl(forms::Form& form, const FormDesign& design);
     ~Impl();
@@ -42,10 +43,7 @@ class forms::Form::Impl {
     // The window; its children are the controls.
     std::unique_ptr<qt::FormWindow> window;
     platform::HWND hwnd = 0;
-    int startUpPosition = kStartUpDefault;
     QPoint designPosition;
-    platform::PicturePtr icon;
-    std::map<std::string, ControlBase*, std::less<>> controls;
     QWidget* firstFocus = nullptr;
 
   private:

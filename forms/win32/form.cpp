@@ -98,7 +98,8 @@ void Form::Impl::CreateControls(std::span<const ControlDesign> designs) {
     for (const ControlDesign& d : designs) {
         const std::string name = d.name;
         shared::CheckControlName(d, controls.contains(name));
-        controls[name].reset(CreateControl(d));
+        owned.emplace_back(CreateControl(d));
+        controls[name] = owned.back().get();
     }
 }
 
@@ -107,8 +108,7 @@ ControlBase* Form::Impl::CreateControl(const ControlDesign& d) {
     win32::PictureBox* container = nullptr;
     if (*d.parent != '\0') {
         const auto it = controls.find(std::string_view(d.parent));
-        container =
-            it == controls.end() ? nullptr : dynamic_cast<win32::PictureBox*>(it->second.get());
+        container = it == controls.end() ? nullptr : dynamic_cast<win32::PictureBox*>(it->second);
         if (container == nullptr) {
             shared::ThrowNotAContainer(d);
         }
@@ -135,7 +135,7 @@ ControlBase* Form::Impl::CreateControl(const ControlDesign& d) {
 void Form::Impl::SetTabOrder(std::span<const ControlDesign> designs) {
     std::map<HWND, HWND> previousIn;  // by parent window
     for (const ControlDesign* d : shared::TabOrder(designs)) {
-        auto* control = dynamic_cast<win32::Win32Control*>(controls.at(d->name).get());
+        auto* control = dynamic_cast<win32::Win32Control*>(controls.at(d->name));
         const HWND window = control->Window();
         const HWND parent = ::GetParent(window);
         const auto previous = previousIn.find(parent);
@@ -233,17 +233,8 @@ platform::HWND Form::hWnd() const {
     return platform::win32::FromSystem(impl_->hwnd);
 }
 
-platform::PicturePtr Form::Icon() const {
-    return impl_->icon;
-}
-
-int Form::StartUpPosition() const {
-    return impl_->startUpPosition;
-}
-
-ControlBase* Form::FindControl(const char* name) const {
-    const auto it = impl_->controls.find(std::string_view(name));
-    return it == impl_->controls.end() ? nullptr : it->second.get();
+const shared::FormState& Form::State() const {
+    return *impl_;
 }
 
 void Form::Show() {

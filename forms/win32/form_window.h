@@ -10,20 +10,20 @@
 
 #include "forms/design.h"
 #include "forms/form.h"
+#include "forms/shared.h"
 #include "forms/win32/widgets.h"
 
 namespace forms {
 
-class Form::Impl {
+class Form::Impl : public shared::FormState {
   public:
     Impl(Form& form, const FormDesign& design);
     ~Impl();
 
     Form& form;
     HWND hwnd = nullptr;
-    std::map<std::string, std::unique_ptr<ControlBase>, std::less<>> controls;
-    platform::PicturePtr icon;
-    int startUpPosition = kStartUpDefault;
+    // The controls, which FormState names.
+    std::vector<std::unique_ptr<ControlBase>> owned;
     POINT designPosition{};
     // The first control in the tab order that takes the focus, and the one that had it when
     // the window was last deactivated.

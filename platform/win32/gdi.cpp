@@ -44,19 +44,19 @@ struct Table {
     std::uint8_t stockPixels[4] = {0, 0, 0, 0};
 };
 
-Table& table() {
+Table& TheTable() {
     static Table t;
     return t;
 }
 
 DeviceContext* FindDc(HDC dc) {
-    auto it = table().dcs.find(dc);
-    return it == table().dcs.end() ? nullptr : &it->second;
+    auto it = TheTable().dcs.find(dc);
+    return it == TheTable().dcs.end() ? nullptr : &it->second;
 }
 
 Bitmap* FindBitmap(HGDIOBJ object) {
-    auto it = table().bitmaps.find(object);
-    return it == table().bitmaps.end() ? nullptr : &it->second;
+    auto it = TheTable().bitmaps.find(object);
+    return it == TheTable().bitmaps.end() ? nullptr : &it->second;
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ Bitmap* FindBitmap(HGDIOBJ object) {
 HDC GetDC(HWND hwnd) {
     const HDC dc = FromSystem(::GetDC(ToSystem<::HWND>(hwnd)));
     if (dc != 0) {
-        table().dcs[dc] = DeviceContext{true, hwnd, 0};
+        TheTable().dcs[dc] = DeviceContext{true, hwnd, 0};
     }
     return dc;
 }
@@ -72,18 +72,18 @@ HDC GetDC(HWND hwnd) {
 int ReleaseDC(HWND hwnd, HDC dc) {
     const int released = ::ReleaseDC(ToSystem<::HWND>(hwnd), ToSystem<::HDC>(dc));
     if (released != 0) {
-        table().dcs.erase(dc);
+        TheTable().dcs.erase(dc);
     }
     return released;
 }
 
 HDC CreateCompatibleDC(HDC dc) {
-    if (table().refuseMemoryDcs) {
+    if (TheTable().refuseMemoryDcs) {
         return 0;
     }
     const HDC memory = FromSystem(::CreateCompatibleDC(ToSystem<::HDC>(dc)));
     if (memory != 0) {
-        table().dcs[memory] = DeviceContext{};
+        TheTable().dcs[memory] = DeviceContext{};
     }
     return memory;
 }
@@ -105,7 +105,7 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, std::uint32_t usage, vo
     if (!layout) {
         return 0;
     }
-    const std::size_t limit = table().dibLimit;
+    const std::size_t limit = TheTable().dibLimit;
     if (limit != 0 && DibSectionBytes(*layout) > limit) {
         return 0;
     }
@@ -125,7 +125,7 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, std::uint32_t usage, vo
         *bits = nullptr;
         return 0;
     }
-    Bitmap& b = table().bitmaps[bitmap];
+    Bitmap& b = TheTable().bitmaps[bitmap];
     b.view = *layout;
     b.view.bits = static_cast<std::uint8_t*>(*bits);
     return bitmap;
@@ -165,7 +165,7 @@ bool DeleteDC(HDC dc) {
         if (Bitmap* b = FindBitmap(d->selected); b != nullptr) {
             b->selectedInto = 0;
         }
-        table().dcs.erase(dc);
+        TheTable().dcs.erase(dc);
     }
     return true;
 }
@@ -178,7 +178,7 @@ bool DeleteObject(HGDIOBJ object) {
     if (!::DeleteObject(ToSystem<::HGDIOBJ>(object))) {
         return false;
     }
-    table().bitmaps.erase(object);
+    TheTable().bitmaps.erase(object);
     return true;
 }
 
@@ -217,7 +217,7 @@ bool SelectedBitmap(HDC dc, BitmapView& view) {
     if (const Bitmap* b = FindBitmap(d->selected); b != nullptr) {
         view = b->view;
     } else {
-        view = BitmapView{table().stockPixels, 1, 1, 1, 4, true};
+        view = BitmapView{TheTable().stockPixels, 1, 1, 1, 4, true};
     }
     return true;
 }
@@ -238,16 +238,16 @@ bool IsDeviceContext(HDC dc) {
 }
 
 std::size_t LiveGdiObjects() {
-    const Table& t = table();
+    const Table& t = TheTable();
     return t.dcs.size() + t.bitmaps.size();
 }
 
 void SetDibAllocationLimitForTesting(std::size_t bytes) {
-    table().dibLimit = bytes;
+    TheTable().dibLimit = bytes;
 }
 
 void RefuseMemoryDcsForTesting(bool refuse) {
-    table().refuseMemoryDcs = refuse;
+    TheTable().refuseMemoryDcs = refuse;
 }
 
 }  // namespace platform
