@@ -11,6 +11,7 @@
 #include "forms/qt/form_window.h"
 #include "forms/screen.h"
 #include "forms/shared.h"
+#include "platform/qt/decoder_messages.h"
 #include "platform/qt/picture_loader.h"
 
 namespace forms::qt {

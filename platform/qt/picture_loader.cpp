@@ -1,3 +1,7 @@
+// The picture loader: a file's or a stream's bytes checked against the picture-file rules
+// (platform/common/picture_file.h) and the hostile structures that would take a decoder
+// unbounded time or memory (a PNG's chunks, a JPEG's scans), then decoded by Qt's readers, with
+// readers of its own where Qt's leave pixels unwritten (a BMP cut short, a 16-bit PNG).
 #include "platform/qt/picture_loader.h"
 
 #include <fcntl.h>
@@ -22,18 +26,9 @@
 #include <memory>
 
 #include "platform/error.h"
+#include "platform/qt/decoder_messages.h"
+#include "platform/qt/file_names.h"
 #include "platform/screen_metrics.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QUORBLEND_SANITIZER_REPORTS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
-#define QUORBLEND_SANITIZER_REPORTS 1
-#endif
-#endif
-#ifdef QUORBLEND_SANITIZER_REPORTS
-#include <sanitizer/common_interface_defs.h>
-#endif
 
 namespace picture_loader {
 namespace {
@@ -47,18 +42,6 @@ static_assert(std::endian::native == std::endian::little);
 constexpr qsizetype kRecognitionBytes = 4096;
 // How far text is read for a picture in a text format to be recognised.
 constexpr std::int64_t kTextRecognitionBytes = std::int64_t{1} << 20;
-
-std::atomic<bool> decoderMessagesHidden{false};
-QtMessageHandler shownMessages = nullptr;
-
-void DropDecoderMessages(QtMsgType type, const QMessageLogContext& context,
-                         const QString& message) {
-    if (context.category != nullptr &&
-        std::strncmp(context.category, "qt.gui.imageio", std::strlen("qt.gui.imageio")) == 0) {
-        return;
-    }
-    shownMessages(type, context, message);
-}
 
 [[noreturn]] void Refuse(const QString& fileName, const QString& why) {
     throw platform::Error(platform::PictureRefusal(
@@ -617,41 +600,6 @@ bool ReadUpTo(QIODevice& stream, QByteArray& bytes, qsizetype size) {
 
 }  // namespace
 
-DecoderOutputHidden::DecoderOutputHidden() {
-    if (!decoderMessagesHidden.load()) {
-        return;
-    }
-    std::fflush(stderr);
-    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ < 0 || null < 0 || dup2(null, STDERR_FILENO) < 0) {
-        if (null >= 0) {
-            close(null);
-        }
-        if (saved_ >= 0) {
-            close(saved_);
-        }
-        saved_ = -1;
-        return;
-    }
-    close(null);
-#ifdef QUORBLEND_SANITIZER_REPORTS
-    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(saved_)));
-#endif
-}
-
-DecoderOutputHidden::~DecoderOutputHidden() {
-    if (saved_ < 0) {
-        return;
-    }
-    std::fflush(stderr);
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-#ifdef QUORBLEND_SANITIZER_REPORTS
-    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(2)));
-#endif
-}
-
 platform::StdPicturePtr LoadPicture(const QString& fileName) {
     if (fileName.isEmpty()) {
         Refuse(fileName, QStringLiteral("文件不存在"));
@@ -851,127 +799,6 @@ BusyCursor::BusyCursor(std::int64_t pixels) {
 BusyCursor::~BusyCursor() {
     if (shown_) {
         QGuiApplication::restoreOverrideCursor();
-    }
-}
-
-QString FileNameFromNative(const QByteArray& native) {
-    QString name;
-    name.reserve(native.size());
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(native.constData());
-    const qsizetype size = native.size();
-    qsizetype i = 0;
-    while (i < size) {
-        const std::uint8_t lead = bytes[i];
-        if (lead < 0x80) {
-            name.append(QChar(lead));
-            ++i;
-            continue;
-        }
-        // The length of the sequence and the least code point it may stand for.
-        int length = 0;
-        char32_t least = 0;
-        char32_t code = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2, least = 0x80, code = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3, least = 0x800, code = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4, least = 0x10000, code = lead & 0x07;
-        }
-        bool valid = length > 0 && i + length <= size;
-        for (int k = 1; valid && k < length; ++k) {
-            valid = (bytes[i + k] & 0xC0) == 0x80;
-            code = code << 6 | (bytes[i + k] & 0x3F);
-        }
-        valid = valid && code >= least && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-        if (!valid) {
-            name.append(QChar(static_cast<char16_t>(0xDC00 + lead)));
-            ++i;
-            continue;
-        }
-        if (code >= 0x10000) {
-            name.append(QChar(QChar::highSurrogate(code)));
-            name.append(QChar(QChar::lowSurrogate(code)));
-        } else {
-            name.append(QChar(static_cast<char16_t>(code)));
-        }
-        i += length;
-    }
-    return name;
-}
-
-QByteArray NativeFileName(const QString& name) {
-    QByteArray native;
-    native.reserve(name.size());
-    const qsizetype size = name.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t unit = name[i].unicode();
-        if (QChar::isHighSurrogate(unit) && i + 1 < size && name[i + 1].isLowSurrogate()) {
-            native.append(QStringView(name).mid(i, 2).toUtf8());
-            ++i;
-        } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
-            native.append(static_cast<char>(unit - 0xDC00));
-        } else {
-            native.append(QStringView(name).mid(i, 1).toUtf8());
-        }
-    }
-    return native;
-}
-
-QString Printable(const QString& text) {
-    QString shown;
-    shown.reserve(text.size());
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t unit = text[i].unicode();
-        const bool pair =
-            QChar::isHighSurrogate(unit) && i + 1 < size && text[i + 1].isLowSurrogate();
-        if (pair) {
-            shown.append(text[i]).append(text[i + 1]);
-            ++i;
-            continue;
-        }
-        switch (unit) {
-            case u'\n':
-                shown.append(QLatin1String("\\n"));
-                continue;
-            case u'\t':
-                shown.append(QLatin1String("\\t"));
-                continue;
-            case u'\r':
-                shown.append(QLatin1String("\\r"));
-                continue;
-            case 0x1B:
-                shown.append(QLatin1String("\\e"));
-                continue;
-            default:
-                break;
-        }
-        if (unit < 0x20 || unit == 0x7F) {
-            shown.append(QStringLiteral("\\x%1").arg(unsigned{unit}, 2, 16, QLatin1Char('0')));
-        } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
-            shown.append(
-                QStringLiteral("\\x%1").arg(unsigned{unit} - 0xDC00, 2, 16, QLatin1Char('0')));
-        } else if ((unit >= 0x80 && unit <= 0x9F) || QChar::isSurrogate(unit) || unit == 0x2028 ||
-                   unit == 0x2029 || (unit >= 0x202A && unit <= 0x202E) ||
-                   (unit >= 0x2066 && unit <= 0x2069)) {
-            // C1 controls, a lone surrogate, line and paragraph separators, and the marks that
-            // reverse the direction of the text after them.
-            shown.append(QStringLiteral("\\u%1").arg(unsigned{unit}, 4, 16, QLatin1Char('0')));
-        } else {
-            shown.append(text[i]);
-        }
-    }
-    return shown;
-}
-
-void HideDecoderMessages() {
-    const char* shown = std::getenv("QUORBLEND_DECODER_MESSAGES");
-    if (shown != nullptr && std::strcmp(shown, "1") == 0) {
-        return;
-    }
-    if (!decoderMessagesHidden.exchange(true)) {
-        shownMessages = qInstallMessageHandler(DropDecoderMessages);
     }
 }
 

@@ -63,35 +63,4 @@ class BusyCursor {
     bool shown_ = false;
 };
 
-// File names as the system holds them: bytes, UTF-8 by convention, but not always. A name
-// from the system becomes text with each byte that is not part of valid UTF-8 kept as the lone
-// code unit U+DC80 + byte, and NativeFileName gives back the very bytes. (Qt's own conversion
-// replaces such bytes by U+FFFD, and the name no longer names the file.)
-QString FileNameFromNative(const QByteArray& native);
-QByteArray NativeFileName(const QString& name);
-
-// `text` with control characters shown as escapes (\n, \t, \r, \e, \xNN, \uNNNN), bytes kept
-// by FileNameFromNative as \xNN, so that a name printed to a terminal or shown in a message
-// stays one line and sends nothing to the terminal.
-QString Printable(const QString& text);
-
-// Decoders write their own messages (Qt's image readers through Qt's log, libpng straight to
-// standard error); after this call they are not shown, unless the environment variable
-// QUORBLEND_DECODER_MESSAGES is set to 1. Programs call it once at start.
-void HideDecoderMessages();
-
-// While it lives, standard error goes nowhere when HideDecoderMessages has hidden the decoders'
-// messages: libpng reports a damaged file, or a failed write, there itself, not through Qt. A
-// sanitizer's report still reaches the real standard error.
-class DecoderOutputHidden {
-  public:
-    DecoderOutputHidden();
-    DecoderOutputHidden(const DecoderOutputHidden&) = delete;
-    DecoderOutputHidden& operator=(const DecoderOutputHidden&) = delete;
-    ~DecoderOutputHidden();
-
-  private:
-    int saved_ = -1;
-};
-
 }  // namespace picture_loader

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <new>
 
+#include "platform/qt/decoder_messages.h"
+#include "platform/qt/file_names.h"
 #include "platform/qt/picture_loader.h"
 #include "platform/screen_metrics.h"
 #include "tools/cli/arguments.h"

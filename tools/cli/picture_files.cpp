@@ -17,6 +17,8 @@
 
 #include "platform/common/picture_file.h"
 #include "platform/error.h"
+#include "platform/qt/decoder_messages.h"
+#include "platform/qt/file_names.h"
 #include "platform/qt/picture_loader.h"
 #include "tools/cli/arguments.h"
 #include "tools/cli/failure.h"

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/qt/picture_loader.h"
+#include "platform/qt/file_names.h"
 
 namespace cli {
 

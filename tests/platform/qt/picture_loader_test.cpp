@@ -1,4 +1,5 @@
 #include "platform/qt/picture_loader.h"
+#include "platform/qt/file_names.h"
 
 #include <gtest/gtest.h>
 

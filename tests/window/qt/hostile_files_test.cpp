@@ -20,6 +20,7 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/qt/file_names.h"
 #include "platform/qt/picture_loader.h"
 #include "tests/support/crafted_pictures.h"
 #include "tests/support/process_memory.h"
