@@ -298,7 +298,7 @@ class RowsPass {
     // on windows cut at the right; the steps between them hold whole windows only.
     HWY_INLINE void Run() {
         std::ptrdiff_t at = 0;
-        auto cut = [this](auto p, V32 sums, int v, std::ptrdiff_t lane)
+        auto cut = [&](auto p, V32 sums, int v, std::ptrdiff_t lane)
                        QUORBLEND_ALWAYS_INLINE { return CutBytes(p, sums, v, lane); };
         Steps(at, std::min((reach_ + 3) & ~std::ptrdiff_t{3}, lanes_), cut);
         const std::ptrdiff_t wholeEnd =

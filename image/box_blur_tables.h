@@ -86,11 +86,15 @@ alignas(32) inline constexpr auto kLowBytes = [] {
     return table;
 }();
 
+// The tables below depend on the pixel size. They are variable templates with internal linkage:
+// an inline one would be a unique global symbol, which even a hidden-visibility build exports
+// from the shared library.
+//
 // The carry of window sums into the next step of four 32-bit lanes: lane j takes the sum of the
 // same channel's lane before it, lane 4 - kBytes + j mod kBytes of the step before (for three
 // bytes lanes 1, 2, 3, 1 of each block).
 template <int kBytes>
-inline constexpr auto kCarryBytes = [] {
+static constexpr auto kCarryBytes = [] {
     std::array<std::uint8_t, 32> table{};
     for (int b = 0; b < 32; ++b) {
         const int lane = (b % 16) / 4;
@@ -102,7 +106,7 @@ inline constexpr auto kCarryBytes = [] {
 // The same for whole windows summed in 16 bits, eight lanes of a row a step: lane j takes lane
 // 8 - kBytes + j mod kBytes of the step before.
 template <int kBytes>
-inline constexpr auto kCarryBytes16 = [] {
+static constexpr auto kCarryBytes16 = [] {
     std::array<std::uint8_t, 32> table{};
     for (int b = 0; b < 32; ++b) {
         const int lane = (b % 16) / 2;
@@ -115,7 +119,7 @@ inline constexpr auto kCarryBytes16 = [] {
 // sum of lane at - kBytes + j mod kBytes for a step at lane `at`, so each takes lane j mod
 // kBytes of the other (0x80 zeroes the upper halves of the 32-bit lanes).
 template <int kBytes>
-inline constexpr auto kCarryTo16Bytes = [] {
+static constexpr auto kCarryTo16Bytes = [] {
     std::array<std::uint8_t, 32> table{};
     for (int b = 0; b < 32; ++b) {
         const int lane = (b % 16) / 2;
@@ -124,7 +128,7 @@ inline constexpr auto kCarryTo16Bytes = [] {
     return table;
 }();
 template <int kBytes>
-inline constexpr auto kCarryTo32Bytes = [] {
+static constexpr auto kCarryTo32Bytes = [] {
     std::array<std::uint8_t, 32> table{};
     for (int b = 0; b < 32; ++b) {
         const int lane = (b % 16) / 4;
