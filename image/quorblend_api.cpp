@@ -72,11 +72,9 @@ int quorblend_box_blur(quorblend_image image, int radius_x, int radius_y) {
 }
 
 int quorblend_box_blur_on_threads(quorblend_image image, int radius_x, int radius_y, int threads) {
-    if (const int status = Check(image, radius_x, radius_y); status != QUORBLEND_OK) {
-        return status;
-    }
-    if (threads < 0) {
-        return QUORBLEND_ERROR_NEGATIVE_THREADS;
+    if (threads < 0) {  // the picture's own errors come first
+        const int status = Check(image, radius_x, radius_y);
+        return status != QUORBLEND_OK ? status : QUORBLEND_ERROR_NEGATIVE_THREADS;
     }
     return Run(image, radius_x, radius_y, [&] {
         image::BoxBlurOnThreads(image.pixels, image.width, image.height, image.stride,

@@ -19,8 +19,13 @@
 #include "platform/error.h"
 #include "platform/qt/picture_loader.h"
 #include "tests/forms/qt/forms_test_support.h"
+#include "tests/platform/qt/load_failure.h"
+#include "tests/support/crafted_pictures.h"
 
 namespace {
+
+using testsupport::Big32;
+using testsupport::PngChunk;
 
 void Put(QByteArray& bytes, qsizetype at, std::uint32_t value, int size) {
     for (int i = 0; i < size; ++i) {
@@ -104,15 +109,7 @@ class HostilePicturesTest : public testsupport::FormsTest {
         return pixels;
     }
 
-    // The error that loading `path` raises, or "loaded".
-    static std::string Failure(const QString& path) {
-        try {
-            picture_loader::LoadPicture(path);
-        } catch (const platform::Error& e) {
-            return e.what();
-        }
-        return "loaded";
-    }
+    static std::string Failure(const QString& path) { return testsupport::LoadFailure(path); }
 
     QTemporaryDir dir_;
 };
@@ -289,29 +286,6 @@ TEST_F(HostilePicturesTest, AJpegWhoseCoefficientsPassTheBudgetIsTooLargeFromIts
     }
 }
 
-std::uint32_t Crc(const QByteArray& bytes) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= static_cast<std::uint8_t>(c);
-        for (int k = 0; k < 8; ++k) {
-            crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-        }
-    }
-    return ~crc;
-}
-
-QByteArray Big32(std::uint32_t value) {
-    QByteArray bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) {
-        bytes[i] = static_cast<char>(value >> (24 - 8 * i));
-    }
-    return bytes;
-}
-
-QByteArray Chunk(const QByteArray& type, const QByteArray& data) {
-    return Big32(static_cast<std::uint32_t>(data.size())) + type + data + Big32(Crc(type + data));
-}
-
 // A PNG of width x height, `depth` bits a channel of colour type `colourType`, its rows without
 // filter and their bytes counting up, with `before` put between its header and its data.
 QByteArray Png(int width, int height, int depth, int colourType, const QByteArray& before = {}) {
@@ -327,12 +301,12 @@ QByteArray Png(int width, int height, int depth, int colourType, const QByteArra
     }
     QByteArray zlib = qCompress(rows);
     zlib.remove(0, 4);  // Qt's own length before the zlib stream
-    return "\x89PNG\r\n\x1a\n" + Chunk("IHDR", ihdr) + before + Chunk("IDAT", zlib) +
-           Chunk("IEND", {});
+    return "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", ihdr) + before + PngChunk("IDAT", zlib) +
+           PngChunk("IEND", {});
 }
 
 TEST_F(HostilePicturesTest, APngChunkIsCheckedAgainstTheRestOfTheFileAndACap) {
-    const QByteArray text = Chunk("tEXt", QByteArray("Comment\0small", 13));
+    const QByteArray text = PngChunk("tEXt", QByteArray("Comment\0small", 13));
     EXPECT_EQ(Failure(Write(QStringLiteral("text.png"), Png(4, 4, 8, 2, text))), "loaded");
 
     // A text chunk that announces 2 GiB in a file of a few hundred bytes.
@@ -345,15 +319,15 @@ TEST_F(HostilePicturesTest, APngChunkIsCheckedAgainstTheRestOfTheFileAndACap) {
     failure = Failure(Write(QStringLiteral("cut.png"), cut));
     EXPECT_NE(failure.find("已损坏"), std::string::npos) << failure;
     // A real one over the cap.
-    const QByteArray big = Chunk("tEXt", QByteArray("Comment\0", 8) + QByteArray(17 << 20, 'x'));
+    const QByteArray big = PngChunk("tEXt", QByteArray("Comment\0", 8) + QByteArray(17 << 20, 'x'));
     failure = Failure(Write(QStringLiteral("big-text.png"), Png(4, 4, 8, 2, big)));
     EXPECT_NE(failure.find("超出了可载入的 16 MiB"), std::string::npos) << failure;
     // What Qt's reader decodes wrong, leaving part of each row unwritten.
     failure = Failure(Write(QStringLiteral("transparent-colour.png"),
-                            Png(300, 200, 16, 2, Chunk("tRNS", QByteArray(6, '\0')))));
+                            Png(300, 200, 16, 2, PngChunk("tRNS", QByteArray(6, '\0')))));
     EXPECT_NE(failure.find("不支持"), std::string::npos) << failure;
     EXPECT_EQ(Failure(Write(QStringLiteral("transparent-grey.png"),
-                            Png(300, 200, 16, 0, Chunk("tRNS", QByteArray(2, '\0'))))),
+                            Png(300, 200, 16, 0, PngChunk("tRNS", QByteArray(2, '\0'))))),
               "loaded");
 }
 

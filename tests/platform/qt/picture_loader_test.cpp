@@ -18,6 +18,7 @@
 #include "image/cimage.h"
 #include "platform/error.h"
 #include "tests/forms/qt/forms_test_support.h"
+#include "tests/platform/qt/load_failure.h"
 #include "tests/support/bmp_header.h"
 #include "tests/support/crafted_pictures.h"
 #include "tests/support/dib_surface.h"
@@ -39,15 +40,7 @@ class LoadPictureTest : public testsupport::FormsTest {
         return path;
     }
 
-    // The text of the error LoadPicture raises for `path`, or "loaded".
-    static std::string Failure(const QString& path) {
-        try {
-            picture_loader::LoadPicture(path);
-        } catch (const platform::Error& e) {
-            return e.what();
-        }
-        return "loaded";
-    }
+    static std::string Failure(const QString& path) { return testsupport::LoadFailure(path); }
 
     static QRgb PixelOf(const platform::StdPicture& picture, int x, int y) {
         const std::uint8_t* p = picture.Bgra().data() + 4 * (y * picture.PixelWidth() + x);

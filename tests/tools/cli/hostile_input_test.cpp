@@ -45,7 +45,9 @@ extern char** environ;
 
 namespace {
 
+using testsupport::Big32;
 using testsupport::GifBomb;
+using testsupport::PngCrc;
 
 const QByteArray kCli = QByteArrayLiteral(QUORBLEND_CLI);
 constexpr std::int64_t kMiB = 1024 * 1024;
@@ -56,30 +58,11 @@ QByteArray BmpHeader(std::int32_t width, std::int32_t height) {
         static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 54));
 }
 
-std::uint32_t Crc(const QByteArray& bytes) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= static_cast<std::uint8_t>(c);
-        for (int k = 0; k < 8; ++k) {
-            crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-        }
-    }
-    return ~crc;
-}
-
-QByteArray Big32(std::uint32_t value) {
-    QByteArray bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) {
-        bytes[i] = static_cast<char>(value >> (24 - 8 * i));
-    }
-    return bytes;
-}
-
 // A PNG's signature and header chunk for width x height pixels of 8-bit RGB; what follows is
 // the caller's.
 QByteArray PngHeader(std::uint32_t width, std::uint32_t height) {
     const QByteArray ihdr = "IHDR" + Big32(width) + Big32(height) + QByteArray("\x08\x02\0\0\0", 5);
-    return "\x89PNG\r\n\x1a\n" + Big32(13) + ihdr + Big32(Crc(ihdr));
+    return "\x89PNG\r\n\x1a\n" + Big32(13) + ihdr + Big32(PngCrc(ihdr));
 }
 
 struct Outcome {
@@ -469,9 +452,9 @@ TEST_F(HostileInputTest, DecodersSayNothingUnlessAskedTo) {
     QByteArray badCheck = PngHeader(1, 1);
     const QByteArray idat =
         QByteArray("IDAT") + QByteArray("\x78\x9c\x63\x60\x00\x00\x00\x00\x00\x00", 10);
-    badCheck += Big32(10) + idat + Big32(Crc(idat));
+    badCheck += Big32(10) + idat + Big32(PngCrc(idat));
     const QByteArray iend("IEND");
-    badCheck += Big32(0) + iend + Big32(Crc(iend));
+    badCheck += Big32(0) + iend + Big32(PngCrc(iend));
     struct Case {
         QByteArray name;
         QByteArray bytes;
@@ -787,9 +770,9 @@ QByteArray ZeroPng16(std::uint32_t width, std::uint32_t height, int colourType) 
                             QByteArray(1, static_cast<char>(colourType)) + QByteArray(3, '\0');
     const QByteArray idat = "IDAT" + deflate;
     const QByteArray iend("IEND");
-    return "\x89PNG\r\n\x1a\n" + Big32(13) + ihdr + Big32(Crc(ihdr)) +
-           Big32(static_cast<std::uint32_t>(deflate.size())) + idat + Big32(Crc(idat)) + Big32(0) +
-           iend + Big32(Crc(iend));
+    return "\x89PNG\r\n\x1a\n" + Big32(13) + ihdr + Big32(PngCrc(ihdr)) +
+           Big32(static_cast<std::uint32_t>(deflate.size())) + idat + Big32(PngCrc(idat)) +
+           Big32(0) + iend + Big32(PngCrc(iend));
 }
 
 TEST_F(HostileInputTest, AValidSixteenBitPngOverQtsAllocationLimitIsLoaded) {
