@@ -103,6 +103,22 @@ static constexpr auto kCarryBytes = [] {
     return table;
 }();
 
+// That carry taken kSteps times over, from a step to the step kSteps later: a carry vector c
+// becomes c' = carry(c) each step, and lane j of c' after kSteps steps is lane t^kSteps(j) of
+// c, t(j) = 4 - kBytes + j mod kBytes.
+template <int kBytes, int kSteps>
+static constexpr auto kCarryBytesAfter = [] {
+    std::array<std::uint8_t, 32> table{};
+    for (int b = 0; b < 32; ++b) {
+        int lane = (b % 16) / 4;
+        for (int k = 0; k < kSteps; ++k) {
+            lane = 4 - kBytes + lane % kBytes;
+        }
+        table[b] = static_cast<std::uint8_t>(4 * lane + b % 4);
+    }
+    return table;
+}();
+
 // The same for whole windows summed in 16 bits, eight lanes of a row a step: lane j takes lane
 // 8 - kBytes + j mod kBytes of the step before.
 template <int kBytes>
