@@ -91,21 +91,9 @@ alignas(32) inline constexpr auto kLowBytes = [] {
 // from the shared library.
 //
 // The carry of window sums into the next step of four 32-bit lanes: lane j takes the sum of the
-// same channel's lane before it, lane 4 - kBytes + j mod kBytes of the step before (for three
-// bytes lanes 1, 2, 3, 1 of each block).
-template <int kBytes>
-static constexpr auto kCarryBytes = [] {
-    std::array<std::uint8_t, 32> table{};
-    for (int b = 0; b < 32; ++b) {
-        const int lane = (b % 16) / 4;
-        table[b] = static_cast<std::uint8_t>(4 * (4 - kBytes + lane % kBytes) + b % 4);
-    }
-    return table;
-}();
-
-// That carry taken kSteps times over, from a step to the step kSteps later: a carry vector c
-// becomes c' = carry(c) each step, and lane j of c' after kSteps steps is lane t^kSteps(j) of
-// c, t(j) = 4 - kBytes + j mod kBytes.
+// same channel's lane before it, lane t(j) = 4 - kBytes + j mod kBytes of the step before (for
+// three bytes lanes 1, 2, 3, 1 of each block). Taken kSteps times over, from a step to the step
+// kSteps later, lane j takes lane t^kSteps(j).
 template <int kBytes, int kSteps>
 static constexpr auto kCarryBytesAfter = [] {
     std::array<std::uint8_t, 32> table{};
@@ -118,6 +106,9 @@ static constexpr auto kCarryBytesAfter = [] {
     }
     return table;
 }();
+
+template <int kBytes>
+static constexpr auto kCarryBytes = kCarryBytesAfter<kBytes, 1>;
 
 // The same for whole windows summed in 16 bits, eight lanes of a row a step: lane j takes lane
 // 8 - kBytes + j mod kBytes of the step before.
