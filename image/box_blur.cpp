@@ -7,9 +7,10 @@
 // can run past either edge. Rows are made kRows at a time (two, or four on AVX-512), in two
 // passes: the vertical pass here carries the column sums down a row, adding the entering source
 // row and subtracting the leaving one, a whole vector at a time, each row of the group with
-// column sums of its own; the horizontal pass (image/box_blur_rows-inl.h) turns the group's
-// column sums into window sums, side by side, and divides them (image/box_blur_division-inl.h,
-// image/exact_division.h).
+// column sums of its own, all rows of the group in one sweep along the row where they can (the
+// sums pass from row to row in registers, and the copy into the ring below rides along); the
+// horizontal pass (image/box_blur_rows-inl.h) turns the group's column sums into window sums,
+// side by side, and divides them (image/box_blur_division-inl.h, image/exact_division.h).
 //
 // In place: a row's source bytes are still needed as the leaving row radiusY + 1 rows after
 // they are overwritten, so each row is copied into a ring of radiusY + 1 rows just before its
@@ -105,6 +106,45 @@ void UpdateColumns(const std::uint16_t* from, std::uint16_t* to, const std::uint
     }
 }
 
+// The vertical pass of kCount rows at once, rows y..y + kCount - 1 of a group whose every row has
+// an entering and a leaving row: to[k] = (k == 0 ? from : to[k - 1]) + enter[k] - leave[k],
+// lane by lane, and each row's source bytes copied to save[k] (none: not kept) after its
+// leaving row is read, as the separate passes would, so that a save may reuse the place of a
+// leaving row of this group. The column sums pass from row to row in registers.
+template <int kCount>
+void UpdateColumnsOfGroup(const std::uint16_t* from, std::uint16_t* const (&to)[kCount],
+                          const std::uint8_t* const (&enter)[kCount],
+                          const std::uint8_t* const (&leave)[kCount],
+                          const std::uint8_t* const (&source)[kCount],
+                          std::uint8_t* const (&save)[kCount], std::ptrdiff_t lanes) {
+    const hn::ScalableTag<std::uint16_t> d;
+    const hn::Rebind<std::uint8_t, decltype(d)> d8;
+    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(hn::Lanes(d));
+    std::ptrdiff_t l = 0;
+    for (; l + n <= lanes; l += n) {
+        auto sums = hn::LoadU(d, from + l);
+        for (int k = 0; k < kCount; ++k) {
+            const auto entering = hn::PromoteTo(d, hn::LoadU(d8, enter[k] + l));
+            const auto leaving = hn::PromoteTo(d, hn::LoadU(d8, leave[k] + l));
+            if (save[k] != nullptr) {
+                hn::StoreU(hn::LoadU(d8, source[k] + l), d8, save[k] + l);
+            }
+            sums = hn::Sub(hn::Add(sums, entering), leaving);
+            hn::StoreU(sums, d, to[k] + l);
+        }
+    }
+    for (; l < lanes; ++l) {
+        int sum = from[l];
+        for (int k = 0; k < kCount; ++k) {
+            sum += enter[k][l] - leave[k][l];
+            if (save[k] != nullptr) {
+                save[k][l] = source[k][l];
+            }
+            to[k][l] = static_cast<std::uint16_t>(sum);
+        }
+    }
+}
+
 // The source rows of one band as its blur reads them: the band's own rows in place until they
 // are overwritten, then from a ring of the radiusY + 1 rows overwritten last, which have yet to
 // leave a window; the rows beyond the band from the copies of its edges.
@@ -155,6 +195,9 @@ class BandSource {
         }
     }
 
+    // Where Save(y) keeps row y, none where the band keeps no rows.
+    std::uint8_t* SavedPlace(int y) const { return ringRows_ > 0 ? Saved(y) : nullptr; }
+
     int AboveFirst() const { return aboveFirst_; }
 
   private:
@@ -204,6 +247,31 @@ class DivisorsByRow {
     RowDivisors last_{};
 };
 
+// The vertical pass of the kRows rows from y at once, where each has its own column sums and
+// an entering and a leaving row, and none is the band's first; false, with nothing done,
+// otherwise.
+bool UpdateGroup(const BandSource& source, std::uint16_t* const (&col)[kRows], int y, int count,
+                 int first, std::ptrdiff_t lanes) {
+    if (count != kRows || col[0] == col[1] || y <= first) {
+        return false;
+    }
+    const std::uint8_t* enter[kRows];
+    const std::uint8_t* leave[kRows];
+    const std::uint8_t* row[kRows];
+    std::uint8_t* save[kRows];
+    for (int k = 0; k < kRows; ++k) {
+        enter[k] = source.Entering(y + k);
+        leave[k] = source.Leaving(y + k);
+        if (enter[k] == nullptr || leave[k] == nullptr) {
+            return false;
+        }
+        row[k] = source.Row(y + k);
+        save[k] = source.SavedPlace(y + k);
+    }
+    UpdateColumnsOfGroup<kRows>(col[kRows - 1], col, enter, leave, row, save, lanes);
+    return true;
+}
+
 template <int kBytes>
 void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiusX, int radiusY,
               const BandEdges& band) {
@@ -231,14 +299,16 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
     }
     for (int y = band.first; y < band.last; y += arrays) {
         const int count = std::min(arrays, band.last - y);
-        // Carries the column sums of row y + k - 1 down to row y + k, then keeps source row
-        // y + k, which a later row of these may take as its leaving one.
-        for (int k = 0; k < count; ++k) {
-            if (y + k > band.first) {
-                UpdateColumns(col[(k + arrays - 1) % arrays], col[k], source.Entering(y + k),
-                              source.Leaving(y + k), lanes);
+        if (!UpdateGroup(source, col, y, count, band.first, lanes)) {
+            // Carries the column sums of row y + k - 1 down to row y + k, then keeps source
+            // row y + k, which a later row of these may take as its leaving one.
+            for (int k = 0; k < count; ++k) {
+                if (y + k > band.first) {
+                    UpdateColumns(col[(k + arrays - 1) % arrays], col[k], source.Entering(y + k),
+                                  source.Leaving(y + k), lanes);
+                }
+                source.Save(y + k);
             }
-            source.Save(y + k);
         }
         // Rows whose windows all divide in 16 bits are summed directly where radiusX is small;
         // the others, side by side, with running sums. Rows beyond the band and those done

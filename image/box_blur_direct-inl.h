@@ -104,16 +104,53 @@ class EdgeReciprocals {
     Reciprocal16 whole_{};
 };
 
-// The window sums of the vector at lane `at`: 2 radiusX + 1 column sums kBytes lanes apart.
-template <int kBytes>
-HWY_INLINE hn::Vec<DDirect> DirectSums(const std::uint16_t* col, std::ptrdiff_t at, int radiusX) {
+// The window sums of the vector at lane `at`: 2 kRadius + 1 column sums kBytes lanes apart.
+template <int kBytes, int kRadius>
+HWY_INLINE hn::Vec<DDirect> DirectSums(const std::uint16_t* col, std::ptrdiff_t at) {
     const DDirect d;
     auto sums = hn::LoadU(d, col + at);
-    for (int k = 1; k <= radiusX; ++k) {
+    for (int k = 1; k <= kRadius; ++k) {
         sums = hn::Add(sums, hn::Add(hn::LoadU(d, col + at - kBytes * k),
                                      hn::LoadU(d, col + at + kBytes * k)));
     }
     return sums;
+}
+
+// BlurRowDirect for radiusX = kRadius: the vectors that reach an edge take their reciprocals
+// from the table, those between share the whole window's.
+template <int kBytes, int kRadius>
+void BlurRowDirectOf(const std::uint16_t* col, std::uint8_t* out, std::ptrdiff_t lanes,
+                     const EdgeReciprocals& edges) {
+    const DDirect d;
+    const hn::Rebind<std::uint8_t, DDirect> d8;
+    using V = hn::Vec<DDirect>;
+    const auto n = static_cast<std::ptrdiff_t>(hn::Lanes(d));
+    auto blur = [&](std::ptrdiff_t at, V multiplier, V power) HWY_ATTR {
+        const V sums = DirectSums<kBytes, kRadius>(col, at);
+        // Quotients below 256 are the same as signed 16-bit lanes, which demote to bytes.
+        const V means = hn::MulHigh(hn::MulHigh(sums, multiplier), power);
+        hn::StoreU(hn::DemoteTo(d8, hn::BitCast(hn::RebindToSigned<DDirect>(), means)), d8,
+                   out + at);
+    };
+    auto nearEdge = [&](std::ptrdiff_t at) HWY_ATTR {
+        blur(at, hn::LoadU(d, edges.Multipliers() + at), hn::LoadU(d, edges.Powers() + at));
+    };
+    const V wholeMultiplier = hn::Set(d, edges.Whole().multiplier);
+    const V wholePower = hn::Set(d, edges.Whole().power);
+    const std::ptrdiff_t edge = edges.Edge();
+    std::ptrdiff_t at = 0;
+    for (; at < edge && at + n <= lanes; at += n) {
+        nearEdge(at);
+    }
+    for (; at + n <= lanes - edge; at += n) {
+        blur(at, wholeMultiplier, wholePower);
+    }
+    for (; at + n <= lanes; at += n) {
+        nearEdge(at);
+    }
+    if (at < lanes) {
+        nearEdge(lanes - n);
+    }
 }
 
 // One row: its column sums `col` (with zeros for kBytes (radiusX + 1) lanes before it and
@@ -123,28 +160,17 @@ HWY_INLINE hn::Vec<DDirect> DirectSums(const std::uint16_t* col, std::ptrdiff_t 
 template <int kBytes>
 void BlurRowDirect(const std::uint16_t* col, std::uint8_t* out, std::ptrdiff_t lanes, int radiusX,
                    const EdgeReciprocals& edges) {
-    const DDirect d;
-    const hn::Rebind<std::uint8_t, DDirect> d8;
-    const auto n = static_cast<std::ptrdiff_t>(hn::Lanes(d));
-    const auto wholeMultiplier = hn::Set(d, edges.Whole().multiplier);
-    const auto wholePower = hn::Set(d, edges.Whole().power);
-    const std::ptrdiff_t edge = edges.Edge();
-    auto blur = [&](std::ptrdiff_t at) HWY_ATTR {
-        const auto sums = DirectSums<kBytes>(col, at, radiusX);
-        const bool whole = at >= edge && at + n <= lanes - edge;
-        const auto multiplier = whole ? wholeMultiplier : hn::LoadU(d, edges.Multipliers() + at);
-        const auto power = whole ? wholePower : hn::LoadU(d, edges.Powers() + at);
-        // Quotients below 256 are the same as signed 16-bit lanes, which demote to bytes.
-        const auto means = hn::MulHigh(hn::MulHigh(sums, multiplier), power);
-        hn::StoreU(hn::DemoteTo(d8, hn::BitCast(hn::RebindToSigned<DDirect>(), means)), d8,
-                   out + at);
-    };
-    std::ptrdiff_t at = 0;
-    for (; at + n <= lanes; at += n) {
-        blur(at);
-    }
-    if (at < lanes) {
-        blur(lanes - n);
+    if constexpr (kMostDirectRadius == 4) {
+        switch (radiusX) {
+            case 1:
+                return BlurRowDirectOf<kBytes, 1>(col, out, lanes, edges);
+            case 2:
+                return BlurRowDirectOf<kBytes, 2>(col, out, lanes, edges);
+            case 3:
+                return BlurRowDirectOf<kBytes, 3>(col, out, lanes, edges);
+            default:
+                return BlurRowDirectOf<kBytes, 4>(col, out, lanes, edges);
+        }
     }
 }
 

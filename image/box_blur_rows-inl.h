@@ -11,6 +11,9 @@
 // four rows in one of four (AVX-512). The running sum never crosses a block: within the step it
 // is a few shifted additions, and the carry into the next step is one shuffle. (Lane
 // permutations across blocks are slow, and a carry through one would hold up every step.)
+// Steps go four at a time, and the carry from one four to the next is computed apart from the
+// four steps' own sums, so that the chain of additions and shuffles running along the row is
+// one of each per four steps: that chain, not the number of instructions, set the pace before.
 //
 // Every vertical window of a row holds the same number of rows, so a row has one pixel count
 // for all windows that the picture does not cut at the left or right: there one divisor serves
@@ -180,6 +183,24 @@ HWY_INLINE V16 RunWithinStep16(V16 change) {
     } else {
         static_assert(kBytes == 4);
         return hn::Add(change, hn::ShiftLeftLanes<4>(d, change));
+    }
+}
+
+// What a carry becomes over kSteps steps in which no column sum changes: lane j takes lane
+// t^kSteps(j) (image/box_blur_tables.h).
+template <int kBytes, int kSteps>
+HWY_INLINE V32 CarriedOver(V32 carry) {
+    if constexpr (kSteps == 0 || kBytes == 4) {
+        return carry;
+    } else if constexpr (kBytes == 1) {
+        return hn::Broadcast<3>(carry);
+    } else {
+        const DBytes dBytes;
+        return hn::BitCast(
+            D32(),
+            hn::TableLookupBytes(
+                hn::BitCast(dBytes, carry),
+                LoadForEachBlock(dBytes, blur_tables::kCarryBytesAfter<kBytes, kSteps>.data())));
     }
 }
 
@@ -458,18 +479,33 @@ class RowsPass {
         const DBytes dBytes;
         VBytes bytes[kRowVectors];
         ForEachIndex<kRowVectors>([&](auto p) { bytes[p] = hn::Zero(dBytes); });
+        Step entering[4], leaving[4];
         for (int half = 0; half < 2; ++half) {
-            Step entering[2], leaving[2];
-            LoadColumns(col_, at + 8 * half + reach_, entering[0], entering[1]);
-            LoadColumns(col_, at + 8 * half - reach_ - kBytes, leaving[0], leaving[1]);
-            for (int s = 0; s < 2; ++s) {
-                const int v = 2 * half + s;
-                ForEachIndex<kRowVectors>([&](auto p) {
-                    const V32 sums = WindowSums(p, entering[s], leaving[s]);
-                    bytes[p] = hn::Or(bytes[p], quotients(p, sums, v, at + 4 * v));
-                });
-            }
+            LoadColumns(col_, at + 8 * half + reach_, entering[2 * half], entering[2 * half + 1]);
+            LoadColumns(col_, at + 8 * half - reach_ - kBytes, leaving[2 * half],
+                        leaving[2 * half + 1]);
         }
+        // The running sums of the four steps as if the carry into them were 0, then the carry
+        // added to each as it stands after the steps before: the carry into the next four steps
+        // waits on one shuffle and one addition, not on the four steps one after the other.
+        ForEachIndex<kRowVectors>([&](auto p) {
+            V32 partial[4];
+            for (int v = 0; v < 4; ++v) {
+                partial[v] = RunWithinStep<kBytes>(hn::Sub(entering[v].v[p], leaving[v].v[p]));
+                if (v > 0) {
+                    partial[v] = hn::Add(partial[v], CarryOf<kBytes>(partial[v - 1]));
+                }
+            }
+            const V32 carry = carry_[p];
+            carry_[p] = hn::Add(CarryOf<kBytes>(partial[3]), CarriedOver<kBytes, 4>(carry));
+            const V32 sums[4] = {hn::Add(partial[0], carry),
+                                 hn::Add(partial[1], CarriedOver<kBytes, 1>(carry)),
+                                 hn::Add(partial[2], CarriedOver<kBytes, 2>(carry)),
+                                 hn::Add(partial[3], CarriedOver<kBytes, 3>(carry))};
+            for (int v = 0; v < 4; ++v) {
+                bytes[p] = hn::Or(bytes[p], quotients(p, sums[v], v, at + 4 * v));
+            }
+        });
         StoreBytes(at, bytes);
     }
 

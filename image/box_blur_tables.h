@@ -91,17 +91,24 @@ alignas(32) inline constexpr auto kLowBytes = [] {
 // from the shared library.
 //
 // The carry of window sums into the next step of four 32-bit lanes: lane j takes the sum of the
-// same channel's lane before it, lane 4 - kBytes + j mod kBytes of the step before (for three
-// bytes lanes 1, 2, 3, 1 of each block).
-template <int kBytes>
-static constexpr auto kCarryBytes = [] {
+// same channel's lane before it, lane t(j) = 4 - kBytes + j mod kBytes of the step before (for
+// three bytes lanes 1, 2, 3, 1 of each block). Taken kSteps times over, from a step to the step
+// kSteps later, lane j takes lane t^kSteps(j).
+template <int kBytes, int kSteps>
+static constexpr auto kCarryBytesAfter = [] {
     std::array<std::uint8_t, 32> table{};
     for (int b = 0; b < 32; ++b) {
-        const int lane = (b % 16) / 4;
-        table[b] = static_cast<std::uint8_t>(4 * (4 - kBytes + lane % kBytes) + b % 4);
+        int lane = (b % 16) / 4;
+        for (int k = 0; k < kSteps; ++k) {
+            lane = 4 - kBytes + lane % kBytes;
+        }
+        table[b] = static_cast<std::uint8_t>(4 * lane + b % 4);
     }
     return table;
 }();
+
+template <int kBytes>
+static constexpr auto kCarryBytes = kCarryBytesAfter<kBytes, 1>;
 
 // The same for whole windows summed in 16 bits, eight lanes of a row a step: lane j takes lane
 // 8 - kBytes + j mod kBytes of the step before.
