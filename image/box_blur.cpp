@@ -20,6 +20,7 @@
 #define HWY_TARGET_INCLUDE "image/box_blur.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 // Must come after foreach_target.h.
+#include <hwy/aligned_allocator.h>
 #include <hwy/highway.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "image/box_blur.h"
 #include "image/box_blur_division-inl.h"
@@ -145,6 +147,23 @@ void UpdateColumnsOfGroup(const std::uint16_t* from, std::uint16_t* const (&to)[
     }
 }
 
+// Memory for `count` values aligned for any vector, filled with zeros where asked, none for a
+// count of 0; like new, it throws std::bad_alloc when there is no memory.
+template <typename T>
+hwy::AlignedFreeUniquePtr<T[]> AllocateForVectors(std::size_t count, bool zeroed) {
+    if (count == 0) {
+        return hwy::AlignedFreeUniquePtr<T[]>(nullptr, hwy::AlignedFreer());
+    }
+    auto memory = hwy::AllocateAligned<T>(count);
+    if (!memory) {
+        throw std::bad_alloc();
+    }
+    if (zeroed) {
+        std::memset(memory.get(), 0, count * sizeof(T));
+    }
+    return memory;
+}
+
 // The source rows of one band as its blur reads them: the band's own rows in place until they
 // are overwritten, then from a ring of the radiusY + 1 rows overwritten last, which have yet to
 // leave a window; the rows beyond the band from the copies of its edges.
@@ -160,8 +179,10 @@ class BandSource {
           band_(band),
           aboveFirst_(std::max(0, band.first - radiusY)),
           ringRows_(band.last - band.first >= radiusY + 2 ? radiusY + 1 : 0),
-          ring_(std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(ringRows_) *
-                                                               static_cast<std::size_t>(lanes))) {}
+          ringStride_((lanes + kRingAlignment - 1) / kRingAlignment * kRingAlignment),
+          ring_(AllocateForVectors<std::uint8_t>(
+              static_cast<std::size_t>(ringRows_) * static_cast<std::size_t>(ringStride_),
+              /*zeroed=*/false)) {}
 
     std::uint8_t* Row(int r) const { return pixels_ + static_cast<std::ptrdiff_t>(r) * stride_; }
 
@@ -202,7 +223,7 @@ class BandSource {
 
   private:
     std::uint8_t* Saved(int r) const {
-        return ring_.get() + static_cast<std::ptrdiff_t>(r % ringRows_) * lanes_;
+        return ring_.get() + static_cast<std::ptrdiff_t>(r % ringRows_) * ringStride_;
     }
 
     std::uint8_t* const pixels_;
@@ -213,7 +234,11 @@ class BandSource {
     const BandEdges& band_;
     const int aboveFirst_;
     const int ringRows_;
-    const std::unique_ptr<std::uint8_t[]> ring_;
+    // The ring's rows start on whole cache lines, as loads and stores of whole vectors run
+    // faster there.
+    static constexpr std::ptrdiff_t kRingAlignment = 64;
+    const std::ptrdiff_t ringStride_;
+    const hwy::AlignedFreeUniquePtr<std::uint8_t[]> ring_;
 };
 
 // The divisors of each row; rows away from the top and the bottom share theirs.
@@ -272,20 +297,31 @@ bool UpdateGroup(const BandSource& source, std::uint16_t* const (&col)[kRows], i
     return true;
 }
 
+// Lanes of column sums a vector, and a count of lanes rounded up to whole vectors.
+constexpr std::ptrdiff_t kColumnVectorLanes =
+    static_cast<std::ptrdiff_t>(hn::MaxLanes(hn::ScalableTag<std::uint16_t>()));
+constexpr std::ptrdiff_t RoundUpToVectors(std::ptrdiff_t lanes) {
+    return (lanes + kColumnVectorLanes - 1) / kColumnVectorLanes * kColumnVectorLanes;
+}
+
 template <int kBytes>
 void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiusX, int radiusY,
               const BandEdges& band) {
     const std::ptrdiff_t lanes = kBytes * std::ptrdiff_t{width};
-    const std::ptrdiff_t before = kBytes * (std::ptrdiff_t{radiusX} + 1);
+    // Each array of column sums has its lane 0 on a whole vector (aligned loads and stores cost
+    // less), with zeros on either side for the reach of the windows.
+    const std::ptrdiff_t before = RoundUpToVectors(kBytes * (std::ptrdiff_t{radiusX} + 1));
     const std::ptrdiff_t length =
-        before + lanes + kBytes * std::ptrdiff_t{radiusX} + blur_tables::kReadAhead;
+        before +
+        RoundUpToVectors(lanes + kBytes * std::ptrdiff_t{radiusX} + blur_tables::kReadAhead);
     // Each row blurred side by side has an array of column sums of its own, about
     // 2 * (lanes + 2 * kBytes * radiusX) bytes; pictures so narrow that the arrays would take
     // more room than the rows blur one row at a time with one array.
     const bool sideBySide = lanes + 2 * kBytes * std::ptrdiff_t{radiusX} >= 30;
     const int arrays = sideBySide ? kRows : 1;
-    const auto columns = std::make_unique<std::uint16_t[]>(static_cast<std::size_t>(length) *
-                                                           static_cast<std::size_t>(arrays));
+    const std::size_t allLanes =
+        static_cast<std::size_t>(length) * static_cast<std::size_t>(arrays);
+    const auto columns = AllocateForVectors<std::uint16_t>(allLanes, /*zeroed=*/true);
     std::uint16_t* col[kRows];
     for (int k = 0; k < kRows; ++k) {
         col[k] = columns.get() + before + (k % arrays) * length;
