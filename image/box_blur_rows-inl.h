@@ -479,34 +479,56 @@ class RowsPass {
         const DBytes dBytes;
         VBytes bytes[kRowVectors];
         ForEachIndex<kRowVectors>([&](auto p) { bytes[p] = hn::Zero(dBytes); });
+        if constexpr (kRowVectors > 1) {
+            // Several vectors of rows carry their sums side by side, which keeps the processor
+            // busy while each waits on its carry from step to step.
+            for (int half = 0; half < 2; ++half) {
+                Step entering[2], leaving[2];
+                LoadColumns(col_, at + 8 * half + reach_, entering[0], entering[1]);
+                LoadColumns(col_, at + 8 * half - reach_ - kBytes, leaving[0], leaving[1]);
+                for (int s = 0; s < 2; ++s) {
+                    ForEachIndex<kRowVectors>([&](auto p) {
+                        const V32 sums = WindowSums(p, entering[s], leaving[s]);
+                        bytes[p] = hn::Or(bytes[p],
+                                          quotients(p, sums, 2 * half + s, at + 8 * half + 4 * s));
+                    });
+                }
+            }
+        } else {
+            FourStepsOfOneVector(at, quotients, bytes[0]);
+        }
+        StoreBytes(at, bytes);
+    }
+
+    // The four steps of one vector of rows: their running sums as if the carry into them were
+    // 0, then the carry added to each as it stands after the steps before, so that the carry
+    // into the next four steps waits on one shuffle and one addition, not on the four steps one
+    // after the other.
+    template <class Quotients>
+    HWY_INLINE void FourStepsOfOneVector(std::ptrdiff_t at, Quotients& quotients, VBytes& bytes) {
         Step entering[4], leaving[4];
         for (int half = 0; half < 2; ++half) {
             LoadColumns(col_, at + 8 * half + reach_, entering[2 * half], entering[2 * half + 1]);
             LoadColumns(col_, at + 8 * half - reach_ - kBytes, leaving[2 * half],
                         leaving[2 * half + 1]);
         }
-        // The running sums of the four steps as if the carry into them were 0, then the carry
-        // added to each as it stands after the steps before: the carry into the next four steps
-        // waits on one shuffle and one addition, not on the four steps one after the other.
-        ForEachIndex<kRowVectors>([&](auto p) {
-            V32 partial[4];
-            for (int v = 0; v < 4; ++v) {
-                partial[v] = RunWithinStep<kBytes>(hn::Sub(entering[v].v[p], leaving[v].v[p]));
-                if (v > 0) {
-                    partial[v] = hn::Add(partial[v], CarryOf<kBytes>(partial[v - 1]));
-                }
+        const std::integral_constant<int, 0> p;
+        V32 partial[4];
+        for (int v = 0; v < 4; ++v) {
+            partial[v] = RunWithinStep<kBytes>(hn::Sub(entering[v].v[p], leaving[v].v[p]));
+            if (v > 0) {
+                partial[v] = hn::Add(partial[v], CarryOf<kBytes>(partial[v - 1]));
             }
-            const V32 carry = carry_[p];
-            carry_[p] = hn::Add(CarryOf<kBytes>(partial[3]), CarriedOver<kBytes, 4>(carry));
-            const V32 sums[4] = {hn::Add(partial[0], carry),
-                                 hn::Add(partial[1], CarriedOver<kBytes, 1>(carry)),
-                                 hn::Add(partial[2], CarriedOver<kBytes, 2>(carry)),
-                                 hn::Add(partial[3], CarriedOver<kBytes, 3>(carry))};
-            for (int v = 0; v < 4; ++v) {
-                bytes[p] = hn::Or(bytes[p], quotients(p, sums[v], v, at + 4 * v));
-            }
-        });
-        StoreBytes(at, bytes);
+        }
+        const V32 carry = carry_[p];
+        carry_[p] = hn::Add(CarryOf<kBytes>(partial[3]), CarriedOver<kBytes, 4>(carry));
+        const V32 sums[4] = {hn::Add(partial[0], carry),
+                             hn::Add(partial[1], CarriedOver<kBytes, 1>(carry)),
+                             hn::Add(partial[2], CarriedOver<kBytes, 2>(carry)),
+                             hn::Add(partial[3], CarriedOver<kBytes, 3>(carry))};
+        for (int v = 0; v < 4; ++v) {
+            bytes = hn::Or(bytes, quotients(p, sums[v], v, at + 4 * v));
+        }
     }
 
     template <class Quotients>
