@@ -11,9 +11,10 @@
 // four rows in one of four (AVX-512). The running sum never crosses a block: within the step it
 // is a few shifted additions, and the carry into the next step is one shuffle. (Lane
 // permutations across blocks are slow, and a carry through one would hold up every step.)
-// Steps go four at a time, and the carry from one four to the next is computed apart from the
-// four steps' own sums, so that the chain of additions and shuffles running along the row is
-// one of each per four steps: that chain, not the number of instructions, set the pace before.
+// Where one vector holds all the rows (AVX2, AVX-512), steps go four at a time, and the carry
+// from one four to the next is computed apart from the four steps' own sums, so that the chain
+// of additions and shuffles running along the row is one of each per four steps: that chain, not
+// the number of instructions, set the pace. Rows in two vectors interleave two chains instead.
 //
 // Every vertical window of a row holds the same number of rows, so a row has one pixel count
 // for all windows that the picture does not cut at the left or right: there one divisor serves
