@@ -309,11 +309,12 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
               const BandEdges& band) {
     const std::ptrdiff_t lanes = kBytes * std::ptrdiff_t{width};
     // Each array of column sums has its lane 0 on a whole vector (aligned loads and stores cost
-    // less), with zeros on either side for the reach of the windows.
+    // less), with zeros on either side for the reach of the windows, and after the row two
+    // vectors more for the direct sums, which load whole vectors ahead.
     const std::ptrdiff_t before = RoundUpToVectors(kBytes * (std::ptrdiff_t{radiusX} + 1));
     const std::ptrdiff_t length =
-        before +
-        RoundUpToVectors(lanes + kBytes * std::ptrdiff_t{radiusX} + blur_tables::kReadAhead);
+        before + RoundUpToVectors(lanes + kBytes * std::ptrdiff_t{radiusX} +
+                                  blur_tables::kReadAhead + 2 * kColumnVectorLanes + kBytes);
     // Each row blurred side by side has an array of column sums of its own, about
     // 2 * (lanes + 2 * kBytes * radiusX) bytes; pictures so narrow that the arrays would take
     // more room than the rows blur one row at a time with one array.

@@ -116,6 +116,59 @@ HWY_INLINE hn::Vec<DDirect> DirectSums(const std::uint16_t* col, std::ptrdiff_t 
     return sums;
 }
 
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+// On AVX-512 a vector of column sums kBytes lanes from a whole vector straddles two cache lines,
+// and the 2 radiusX such loads of a window cost more than moving lanes within registers: the
+// column sums at an even number of lanes from a vector are taken from the aligned vectors around
+// it, with one move of whole 32-bit lanes each, and those at an odd number from one more stream
+// of vectors loaded kBytes lanes on (at radius 3, 20 % faster).
+constexpr bool kDirectFromStreams = true;
+
+// The vectors of a stream before, at and after a lane, and lanes `kShift` on from the one at,
+// an even count from -32 to 32.
+struct Around {
+    hn::Vec<DDirect> before, here, after;
+
+    template <int kShift>
+    HWY_INLINE hn::Vec<DDirect> At() const {
+        static_assert(kShift % 2 == 0 && kShift > -32 && kShift < 32);
+        if constexpr (kShift == 0) {
+            return here;
+        } else if constexpr (kShift > 0) {
+            return hn::Vec<DDirect>{_mm512_alignr_epi32(after.raw, here.raw, kShift / 2)};
+        } else {
+            return hn::Vec<DDirect>{_mm512_alignr_epi32(here.raw, before.raw, 16 + kShift / 2)};
+        }
+    }
+
+    HWY_INLINE void MoveOn(hn::Vec<DDirect> next) {
+        before = here;
+        here = after;
+        after = next;
+    }
+};
+
+// The window sums at the vector of `aligned`: column sums k kBytes lanes away for |k| <= kRadius,
+// from `aligned` where k kBytes is even and from `odd`, kOdd lanes on, where it is odd.
+template <int kBytes, int kRadius, int kOdd>
+HWY_INLINE hn::Vec<DDirect> StreamSums(const Around& aligned, const Around& odd) {
+    auto sums = aligned.here;
+    ForEachIndex<2 * kRadius + 1>([&](auto index) HWY_ATTR {
+        constexpr int kApart = kBytes * (decltype(index)::value - kRadius);
+        if constexpr (kApart != 0) {
+            if constexpr (kApart % 2 == 0) {
+                sums = hn::Add(sums, aligned.At<kApart>());
+            } else {
+                sums = hn::Add(sums, odd.At<kApart - kOdd>());
+            }
+        }
+    });
+    return sums;
+}
+#else
+constexpr bool kDirectFromStreams = false;
+#endif
+
 // BlurRowDirect for radiusX = kRadius: the vectors that reach an edge take their reciprocals
 // from the table, those between share the whole window's.
 template <int kBytes, int kRadius>
@@ -125,12 +178,15 @@ void BlurRowDirectOf(const std::uint16_t* col, std::uint8_t* out, std::ptrdiff_t
     const hn::Rebind<std::uint8_t, DDirect> d8;
     using V = hn::Vec<DDirect>;
     const auto n = static_cast<std::ptrdiff_t>(hn::Lanes(d));
-    auto blur = [&](std::ptrdiff_t at, V multiplier, V power) HWY_ATTR {
-        const V sums = DirectSums<kBytes, kRadius>(col, at);
+    auto store = [&](std::ptrdiff_t at, V sums, V multiplier,
+                     V power) HWY_ATTR QUORBLEND_ALWAYS_INLINE {
         // Quotients below 256 are the same as signed 16-bit lanes, which demote to bytes.
         const V means = hn::MulHigh(hn::MulHigh(sums, multiplier), power);
         hn::StoreU(hn::DemoteTo(d8, hn::BitCast(hn::RebindToSigned<DDirect>(), means)), d8,
                    out + at);
+    };
+    auto blur = [&](std::ptrdiff_t at, V multiplier, V power) HWY_ATTR QUORBLEND_ALWAYS_INLINE {
+        store(at, DirectSums<kBytes, kRadius>(col, at), multiplier, power);
     };
     auto nearEdge = [&](std::ptrdiff_t at) HWY_ATTR {
         blur(at, hn::LoadU(d, edges.Multipliers() + at), hn::LoadU(d, edges.Powers() + at));
@@ -139,6 +195,33 @@ void BlurRowDirectOf(const std::uint16_t* col, std::uint8_t* out, std::ptrdiff_t
     const V wholePower = hn::Set(d, edges.Whole().power);
     const std::ptrdiff_t edge = edges.Edge();
     std::ptrdiff_t at = 0;
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+    // At radiusX = 1 the two loads kBytes lanes away cost no more than the moves.
+    if constexpr (kDirectFromStreams && kRadius >= 2) {
+        // `col` is aligned, with at least two vectors and kBytes lanes of zeros after the row.
+        constexpr int kOdd = kBytes % 2 == 1 ? kBytes : 0;
+        Around aligned{hn::Load(d, col - n), hn::Load(d, col), hn::Load(d, col + n)};
+        Around odd{hn::LoadU(d, col + kOdd - n), hn::LoadU(d, col + kOdd),
+                   hn::LoadU(d, col + kOdd + n)};
+        for (; at + n <= lanes; at += n) {
+            const V sums = StreamSums<kBytes, kRadius, kOdd>(aligned, odd);
+            if (at >= edge && at + n <= lanes - edge) {
+                store(at, sums, wholeMultiplier, wholePower);
+            } else {
+                store(at, sums, hn::LoadU(d, edges.Multipliers() + at),
+                      hn::LoadU(d, edges.Powers() + at));
+            }
+            aligned.MoveOn(hn::Load(d, col + at + 2 * n));
+            if constexpr (kOdd != 0) {
+                odd.MoveOn(hn::LoadU(d, col + at + kOdd + 2 * n));
+            }
+        }
+        if (at < lanes) {
+            nearEdge(lanes - n);
+        }
+        return;
+    }
+#endif
     for (; at < edge && at + n <= lanes; at += n) {
         nearEdge(at);
     }
@@ -153,8 +236,9 @@ void BlurRowDirectOf(const std::uint16_t* col, std::uint8_t* out, std::ptrdiff_t
     }
 }
 
-// One row: its column sums `col` (with zeros for kBytes (radiusX + 1) lanes before it and
-// kBytes radiusX + 7 after it) into its bytes `out`, with the reciprocals `edges` has made for
+// One row: its column sums `col` (aligned, with zeros for kBytes (radiusX + 1) lanes, and at
+// least a vector, before it, and kBytes radiusX + 7 lanes, and at least two vectors and kBytes
+// lanes, after it) into its bytes `out`, with the reciprocals `edges` has made for
 // its count of rows. The last vector ends at the row's end and may go over bytes the one before
 // it wrote, with the same values.
 template <int kBytes>
