@@ -7,10 +7,10 @@
 // can run past either edge. Rows are made kRows at a time (two, or four on AVX-512), in two
 // passes: the vertical pass here carries the column sums down a row, adding the entering source
 // row and subtracting the leaving one, a whole vector at a time, each row of the group with
-// column sums of its own, all rows of the group in one sweep along the row where they can (the
-// sums pass from row to row in registers, and the copy into the ring below rides along); the
-// horizontal pass (image/box_blur_rows-inl.h) turns the group's column sums into window sums,
-// side by side, and divides them (image/box_blur_division-inl.h, image/exact_division.h).
+// column sums of its own, all rows of the group in one sweep along the row (the sums pass from
+// row to row in registers, and the copy into the ring below rides along); the horizontal pass
+// (image/box_blur_rows-inl.h) turns the group's column sums into window sums, side by side, and
+// divides them (image/box_blur_division-inl.h, image/exact_division.h).
 //
 // In place: a row's source bytes are still needed as the leaving row radiusY + 1 rows after
 // they are overwritten, so each row is copied into a ring of radiusY + 1 rows just before its
@@ -64,61 +64,27 @@ bool WholeWindowFloatQuotients(std::uint32_t /*pixels*/, const std::uint32_t* /*
 
 #else
 
-// to[l] = from[l] + enter[l] - leave[l] for the lanes of one row; either source row may be
-// missing, and `to` may be `from`.
-template <bool kEnter, bool kLeave>
-void UpdateColumns(const std::uint16_t* from, std::uint16_t* to, const std::uint8_t* enter,
-                   const std::uint8_t* leave, std::ptrdiff_t lanes) {
-    const hn::ScalableTag<std::uint16_t> d;
-    const hn::Rebind<std::uint8_t, decltype(d)> d8;
-    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(hn::Lanes(d));
-    std::ptrdiff_t l = 0;
-    for (; l + n <= lanes; l += n) {
-        auto sums = hn::LoadU(d, from + l);
-        if constexpr (kEnter) {
-            sums = hn::Add(sums, hn::PromoteTo(d, hn::LoadU(d8, enter + l)));
-        }
-        if constexpr (kLeave) {
-            sums = hn::Sub(sums, hn::PromoteTo(d, hn::LoadU(d8, leave + l)));
-        }
-        hn::StoreU(sums, d, to + l);
-    }
-    for (; l < lanes; ++l) {
-        int sum = from[l];
-        if constexpr (kEnter) {
-            sum += enter[l];
-        }
-        if constexpr (kLeave) {
-            sum -= leave[l];
-        }
-        to[l] = static_cast<std::uint16_t>(sum);
-    }
-}
+// What the vertical pass does for one row: its column sums `to` from those of the row above,
+// with the source row that enters its vertical window added and the one that leaves it taken
+// away (a row of zeros where none does), and, where `save` is given, its source bytes kept
+// there before the row is overwritten.
+struct RowUpdate {
+    const std::uint8_t* enter;
+    const std::uint8_t* leave;
+    const std::uint8_t* source;
+    std::uint8_t* save;  // none: not kept
+    std::uint16_t* to;
+};
 
-void UpdateColumns(const std::uint16_t* from, std::uint16_t* to, const std::uint8_t* enter,
-                   const std::uint8_t* leave, std::ptrdiff_t lanes) {
-    if (enter != nullptr && leave != nullptr) {
-        UpdateColumns<true, true>(from, to, enter, leave, lanes);
-    } else if (enter != nullptr) {
-        UpdateColumns<true, false>(from, to, enter, leave, lanes);
-    } else if (leave != nullptr) {
-        UpdateColumns<false, true>(from, to, enter, leave, lanes);
-    } else if (from != to) {
-        std::memcpy(to, from, static_cast<std::size_t>(lanes) * sizeof(std::uint16_t));
-    }
-}
-
-// The vertical pass of kCount rows at once, rows y..y + kCount - 1 of a group whose every row has
-// an entering and a leaving row: to[k] = (k == 0 ? from : to[k - 1]) + enter[k] - leave[k],
-// lane by lane, and each row's source bytes copied to save[k] (none: not kept) after its
-// leaving row is read, as the separate passes would, so that a save may reuse the place of a
-// leaving row of this group. The column sums pass from row to row in registers.
+// The vertical pass of kCount rows one after the other, the first from the column sums `from`,
+// in one sweep along the row: the sums pass from row to row in registers. Each row's source
+// bytes are kept after its leaving row is read, as row by row, so that a row may keep them in
+// the place of a leaving row of the rows before it; `from` may be the first row's `to`.
 template <int kCount>
-void UpdateColumnsOfGroup(const std::uint16_t* from, std::uint16_t* const (&to)[kCount],
-                          const std::uint8_t* const (&enter)[kCount],
-                          const std::uint8_t* const (&leave)[kCount],
-                          const std::uint8_t* const (&source)[kCount],
-                          std::uint8_t* const (&save)[kCount], std::ptrdiff_t lanes) {
+void UpdateColumns(const std::uint16_t* from, const RowUpdate* updates, std::ptrdiff_t lanes) {
+    // A copy of its own, which no store of the sweep can touch: the pointers stay in registers.
+    RowUpdate rows[kCount];
+    std::copy(updates, updates + kCount, rows);
     const hn::ScalableTag<std::uint16_t> d;
     const hn::Rebind<std::uint8_t, decltype(d)> d8;
     const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(hn::Lanes(d));
@@ -126,23 +92,25 @@ void UpdateColumnsOfGroup(const std::uint16_t* from, std::uint16_t* const (&to)[
     for (; l + n <= lanes; l += n) {
         auto sums = hn::LoadU(d, from + l);
         for (int k = 0; k < kCount; ++k) {
-            const auto entering = hn::PromoteTo(d, hn::LoadU(d8, enter[k] + l));
-            const auto leaving = hn::PromoteTo(d, hn::LoadU(d8, leave[k] + l));
-            if (save[k] != nullptr) {
-                hn::StoreU(hn::LoadU(d8, source[k] + l), d8, save[k] + l);
+            const RowUpdate& row = rows[k];
+            const auto entering = hn::PromoteTo(d, hn::LoadU(d8, row.enter + l));
+            const auto leaving = hn::PromoteTo(d, hn::LoadU(d8, row.leave + l));
+            if (row.save != nullptr) {
+                hn::StoreU(hn::LoadU(d8, row.source + l), d8, row.save + l);
             }
             sums = hn::Sub(hn::Add(sums, entering), leaving);
-            hn::StoreU(sums, d, to[k] + l);
+            hn::StoreU(sums, d, row.to + l);
         }
     }
     for (; l < lanes; ++l) {
         int sum = from[l];
         for (int k = 0; k < kCount; ++k) {
-            sum += enter[k][l] - leave[k][l];
-            if (save[k] != nullptr) {
-                save[k][l] = source[k][l];
+            const RowUpdate& row = rows[k];
+            sum += row.enter[l] - row.leave[l];
+            if (row.save != nullptr) {
+                row.save[l] = row.source[l];
             }
-            to[k][l] = static_cast<std::uint16_t>(sum);
+            row.to[l] = static_cast<std::uint16_t>(sum);
         }
     }
 }
@@ -182,7 +150,9 @@ class BandSource {
           ringStride_((lanes + kRingAlignment - 1) / kRingAlignment * kRingAlignment),
           ring_(AllocateForVectors<std::uint8_t>(
               static_cast<std::size_t>(ringRows_) * static_cast<std::size_t>(ringStride_),
-              /*zeroed=*/false)) {}
+              /*zeroed=*/false)),
+          zeros_(AllocateForVectors<std::uint8_t>(static_cast<std::size_t>(lanes),
+                                                  /*zeroed=*/true)) {}
 
     std::uint8_t* Row(int r) const { return pixels_ + static_cast<std::ptrdiff_t>(r) * stride_; }
 
@@ -197,27 +167,31 @@ class BandSource {
         return Row(r);
     }
 
-    // The rows that enter and leave the vertical window of row y, none beyond the picture.
-    const std::uint8_t* Entering(int y) const {
-        return y + radiusY_ < height_ ? Unread(y + radiusY_) : nullptr;
-    }
-    const std::uint8_t* Leaving(int y) const {
-        const int r = y - radiusY_ - 1;
-        if (r < 0) {
-            return nullptr;
-        }
-        return r < band_.first ? Unread(r) : Saved(r);
-    }
-
-    // Keeps row y, which is about to be overwritten.
-    void Save(int y) {
-        if (ringRows_ > 0) {
-            std::memcpy(Saved(y), Row(y), static_cast<std::size_t>(lanes_));
-        }
+    // The vertical pass of row y into the column sums `to`: the rows that enter and leave its
+    // window (zeros beyond the picture), and the ring's place for its source bytes, which a
+    // later row takes as its leaving row once this one is overwritten.
+    RowUpdate UpdateOf(int y, std::uint16_t* to) const {
+        const int leaving = y - radiusY_ - 1;
+        return {y + radiusY_ < height_ ? Unread(y + radiusY_) : zeros_.get(),
+                leaving < 0             ? zeros_.get()
+                : leaving < band_.first ? Unread(leaving)
+                                        : Saved(leaving),
+                Row(y), ringRows_ > 0 ? Saved(y) : nullptr, to};
     }
 
-    // Where Save(y) keeps row y, none where the band keeps no rows.
-    std::uint8_t* SavedPlace(int y) const { return ringRows_ > 0 ? Saved(y) : nullptr; }
+    // Source row r added to the column sums `to`, and nothing kept: the sums of the band's first
+    // row are made so.
+    RowUpdate Adding(int r, std::uint16_t* to) const {
+        return {Unread(r), zeros_.get(), nullptr, nullptr, to};
+    }
+
+    // The first row's sums already hold its window: the vertical pass keeps its source bytes
+    // only.
+    RowUpdate KeepingOnly(int y, std::uint16_t* to) const {
+        RowUpdate update = UpdateOf(y, to);
+        update.enter = update.leave = zeros_.get();
+        return update;
+    }
 
     int AboveFirst() const { return aboveFirst_; }
 
@@ -239,6 +213,7 @@ class BandSource {
     static constexpr std::ptrdiff_t kRingAlignment = 64;
     const std::ptrdiff_t ringStride_;
     const hwy::AlignedFreeUniquePtr<std::uint8_t[]> ring_;
+    const hwy::AlignedFreeUniquePtr<std::uint8_t[]> zeros_;  // a row of them
 };
 
 // The divisors of each row; rows away from the top and the bottom share theirs.
@@ -271,31 +246,6 @@ class DivisorsByRow {
     std::uint32_t lastRows_ = 0;
     RowDivisors last_{};
 };
-
-// The vertical pass of the kRows rows from y at once, where each has its own column sums and
-// an entering and a leaving row, and none is the band's first; false, with nothing done,
-// otherwise.
-bool UpdateGroup(const BandSource& source, std::uint16_t* const (&col)[kRows], int y, int count,
-                 int first, std::ptrdiff_t lanes) {
-    if (count != kRows || col[0] == col[1] || y <= first) {
-        return false;
-    }
-    const std::uint8_t* enter[kRows];
-    const std::uint8_t* leave[kRows];
-    const std::uint8_t* row[kRows];
-    std::uint8_t* save[kRows];
-    for (int k = 0; k < kRows; ++k) {
-        enter[k] = source.Entering(y + k);
-        leave[k] = source.Leaving(y + k);
-        if (enter[k] == nullptr || leave[k] == nullptr) {
-            return false;
-        }
-        row[k] = source.Row(y + k);
-        save[k] = source.SavedPlace(y + k);
-    }
-    UpdateColumnsOfGroup<kRows>(col[kRows - 1], col, enter, leave, row, save, lanes);
-    return true;
-}
 
 // Lanes of column sums a vector, and a count of lanes rounded up to whole vectors.
 constexpr std::ptrdiff_t kColumnVectorLanes =
@@ -332,19 +282,24 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
     DivisorsByRow divisors(height, radiusX, radiusY);
     EdgeReciprocals direct(width, kBytes, radiusX);
     for (int r = source.AboveFirst(); r <= band.first + radiusY && r < height; ++r) {
-        UpdateColumns(col[0], col[0], source.Unread(r), nullptr, lanes);
+        const RowUpdate add = source.Adding(r, col[0]);
+        UpdateColumns<1>(col[0], &add, lanes);
     }
     for (int y = band.first; y < band.last; y += arrays) {
         const int count = std::min(arrays, band.last - y);
-        if (!UpdateGroup(source, col, y, count, band.first, lanes)) {
-            // Carries the column sums of row y + k - 1 down to row y + k, then keeps source
-            // row y + k, which a later row of these may take as its leaving one.
+        // Carries the column sums of the row above (the last of the rows before) down these
+        // rows; the band's first row has its sums already.
+        RowUpdate updates[kRows];
+        for (int k = 0; k < count; ++k) {
+            updates[k] = y + k == band.first ? source.KeepingOnly(y + k, col[k])
+                                             : source.UpdateOf(y + k, col[k]);
+        }
+        const std::uint16_t* above = y == band.first ? col[0] : col[arrays - 1];
+        if (count == kRows) {
+            UpdateColumns<kRows>(above, updates, lanes);
+        } else {
             for (int k = 0; k < count; ++k) {
-                if (y + k > band.first) {
-                    UpdateColumns(col[(k + arrays - 1) % arrays], col[k], source.Entering(y + k),
-                                  source.Leaving(y + k), lanes);
-                }
-                source.Save(y + k);
+                UpdateColumns<1>(k == 0 ? above : col[k - 1], &updates[k], lanes);
             }
         }
         // Rows whose windows all divide in 16 bits are summed directly where radiusX is small;

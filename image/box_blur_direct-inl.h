@@ -116,13 +116,24 @@ HWY_INLINE hn::Vec<DDirect> DirectSums(const std::uint16_t* col, std::ptrdiff_t 
     return sums;
 }
 
+// The window sums of a row's vectors, whole vectors from lane 0 on in order (At, then MoveOn),
+// each column sum loaded where it lies.
+template <int kBytes, int kRadius>
+struct LoadedSums {
+    const std::uint16_t* col;
+
+    HWY_INLINE hn::Vec<DDirect> At(std::ptrdiff_t at) const {
+        return DirectSums<kBytes, kRadius>(col, at);
+    }
+    HWY_INLINE void MoveOn(std::ptrdiff_t /*at*/) {}
+};
+
 #if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
 // On AVX-512 a vector of column sums kBytes lanes from a whole vector straddles two cache lines,
 // and the 2 radiusX such loads of a window cost more than moving lanes within registers: the
 // column sums at an even number of lanes from a vector are taken from the aligned vectors around
 // it, with one move of whole 32-bit lanes each, and those at an odd number from one more stream
 // of vectors loaded kBytes lanes on (at radius 3, 20 % faster).
-constexpr bool kDirectFromStreams = true;
 
 // The vectors of a stream before, at and after a lane, and lanes `kShift` on from the one at,
 // an even count from -32 to 32.
@@ -165,75 +176,92 @@ HWY_INLINE hn::Vec<DDirect> StreamSums(const Around& aligned, const Around& odd)
     });
     return sums;
 }
-#else
-constexpr bool kDirectFromStreams = false;
+
+// The same from the streams of StreamSums: `col` is aligned, with at least a vector of zeros
+// before the row and two vectors and kBytes lanes after it.
+template <int kBytes, int kRadius>
+class StreamedSums {
+  public:
+    HWY_INLINE explicit StreamedSums(const std::uint16_t* col)
+        : col_(col),
+          aligned_{hn::Load(DDirect(), col - kN), hn::Load(DDirect(), col),
+                   hn::Load(DDirect(), col + kN)},
+          odd_{hn::LoadU(DDirect(), col + kOdd - kN), hn::LoadU(DDirect(), col + kOdd),
+               hn::LoadU(DDirect(), col + kOdd + kN)} {}
+
+    HWY_INLINE hn::Vec<DDirect> At(std::ptrdiff_t /*at*/) const {
+        return StreamSums<kBytes, kRadius, kOdd>(aligned_, odd_);
+    }
+    HWY_INLINE void MoveOn(std::ptrdiff_t at) {
+        aligned_.MoveOn(hn::Load(DDirect(), col_ + at + 2 * kN));
+        if constexpr (kOdd != 0) {
+            odd_.MoveOn(hn::LoadU(DDirect(), col_ + at + kOdd + 2 * kN));
+        }
+    }
+
+  private:
+    static constexpr std::ptrdiff_t kN = hn::MaxLanes(DDirect());
+    static constexpr int kOdd = kBytes % 2 == 1 ? kBytes : 0;
+    const std::uint16_t* col_;
+    Around aligned_;
+    Around odd_;
+};
 #endif
 
-// BlurRowDirect for radiusX = kRadius: the vectors that reach an edge take their reciprocals
-// from the table, those between share the whole window's.
-template <int kBytes, int kRadius>
-void BlurRowDirectOf(const std::uint16_t* col, std::uint8_t* out, std::ptrdiff_t lanes,
-                     const EdgeReciprocals& edges) {
+// One row's whole vectors from lane 0 on, their window sums from `sums`, then one vector that
+// ends at the row's end: the vectors that reach an edge take their reciprocals from the table,
+// those between share the whole window's.
+template <int kBytes, int kRadius, class Sums>
+HWY_INLINE void BlurRowDirectWith(Sums sums, const std::uint16_t* col, std::uint8_t* out,
+                                  std::ptrdiff_t lanes, const EdgeReciprocals& edges) {
     const DDirect d;
     const hn::Rebind<std::uint8_t, DDirect> d8;
     using V = hn::Vec<DDirect>;
     const auto n = static_cast<std::ptrdiff_t>(hn::Lanes(d));
-    auto store = [&](std::ptrdiff_t at, V sums, V multiplier,
+    auto store = [&](std::ptrdiff_t at, V windows, V multiplier,
                      V power) HWY_ATTR QUORBLEND_ALWAYS_INLINE {
         // Quotients below 256 are the same as signed 16-bit lanes, which demote to bytes.
-        const V means = hn::MulHigh(hn::MulHigh(sums, multiplier), power);
+        const V means = hn::MulHigh(hn::MulHigh(windows, multiplier), power);
         hn::StoreU(hn::DemoteTo(d8, hn::BitCast(hn::RebindToSigned<DDirect>(), means)), d8,
                    out + at);
     };
-    auto blur = [&](std::ptrdiff_t at, V multiplier, V power) HWY_ATTR QUORBLEND_ALWAYS_INLINE {
-        store(at, DirectSums<kBytes, kRadius>(col, at), multiplier, power);
-    };
-    auto nearEdge = [&](std::ptrdiff_t at) HWY_ATTR {
-        blur(at, hn::LoadU(d, edges.Multipliers() + at), hn::LoadU(d, edges.Powers() + at));
+    auto nearEdge = [&](std::ptrdiff_t at, V windows) HWY_ATTR QUORBLEND_ALWAYS_INLINE {
+        store(at, windows, hn::LoadU(d, edges.Multipliers() + at),
+              hn::LoadU(d, edges.Powers() + at));
     };
     const V wholeMultiplier = hn::Set(d, edges.Whole().multiplier);
     const V wholePower = hn::Set(d, edges.Whole().power);
     const std::ptrdiff_t edge = edges.Edge();
     std::ptrdiff_t at = 0;
-#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
-    // At radiusX = 1 the two loads kBytes lanes away cost no more than the moves.
-    if constexpr (kDirectFromStreams && kRadius >= 2) {
-        // `col` is aligned, with at least two vectors and kBytes lanes of zeros after the row.
-        constexpr int kOdd = kBytes % 2 == 1 ? kBytes : 0;
-        Around aligned{hn::Load(d, col - n), hn::Load(d, col), hn::Load(d, col + n)};
-        Around odd{hn::LoadU(d, col + kOdd - n), hn::LoadU(d, col + kOdd),
-                   hn::LoadU(d, col + kOdd + n)};
-        for (; at + n <= lanes; at += n) {
-            const V sums = StreamSums<kBytes, kRadius, kOdd>(aligned, odd);
-            if (at >= edge && at + n <= lanes - edge) {
-                store(at, sums, wholeMultiplier, wholePower);
-            } else {
-                store(at, sums, hn::LoadU(d, edges.Multipliers() + at),
-                      hn::LoadU(d, edges.Powers() + at));
-            }
-            aligned.MoveOn(hn::Load(d, col + at + 2 * n));
-            if constexpr (kOdd != 0) {
-                odd.MoveOn(hn::LoadU(d, col + at + kOdd + 2 * n));
-            }
-        }
-        if (at < lanes) {
-            nearEdge(lanes - n);
-        }
-        return;
-    }
-#endif
     for (; at < edge && at + n <= lanes; at += n) {
-        nearEdge(at);
+        nearEdge(at, sums.At(at));
+        sums.MoveOn(at);
     }
     for (; at + n <= lanes - edge; at += n) {
-        blur(at, wholeMultiplier, wholePower);
+        store(at, sums.At(at), wholeMultiplier, wholePower);
+        sums.MoveOn(at);
     }
     for (; at + n <= lanes; at += n) {
-        nearEdge(at);
+        nearEdge(at, sums.At(at));
+        sums.MoveOn(at);
     }
     if (at < lanes) {
-        nearEdge(lanes - n);
+        nearEdge(lanes - n, DirectSums<kBytes, kRadius>(col, lanes - n));
     }
+}
+
+// BlurRowDirect for radiusX = kRadius.
+template <int kBytes, int kRadius>
+void BlurRowDirectOf(const std::uint16_t* col, std::uint8_t* out, std::ptrdiff_t lanes,
+                     const EdgeReciprocals& edges) {
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+    // At radiusX = 1 the two loads kBytes lanes away cost no more than the moves.
+    if constexpr (kRadius >= 2) {
+        return BlurRowDirectWith<kBytes, kRadius>(StreamedSums<kBytes, kRadius>(col), col, out,
+                                                  lanes, edges);
+    }
+#endif
+    BlurRowDirectWith<kBytes, kRadius>(LoadedSums<kBytes, kRadius>{col}, col, out, lanes, edges);
 }
 
 // One row: its column sums `col` (aligned, with zeros for kBytes (radiusX + 1) lanes, and at

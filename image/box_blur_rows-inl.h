@@ -205,19 +205,10 @@ HWY_INLINE V32 CarriedOver(V32 carry) {
     }
 }
 
+// The carry into the next step from a step's window sums.
 template <int kBytes>
 HWY_INLINE V32 CarryOf(V32 sums) {
-    if constexpr (kBytes == 1) {
-        return hn::Broadcast<3>(sums);
-    } else if constexpr (kBytes == 3) {
-        const DBytes dBytes;
-        return hn::BitCast(
-            D32(),
-            hn::TableLookupBytes(hn::BitCast(dBytes, sums),
-                                 LoadForEachBlock(dBytes, blur_tables::kCarryBytes<3>.data())));
-    } else {
-        return sums;
-    }
+    return CarriedOver<kBytes, 1>(sums);
 }
 
 // Steps of the priming sum loaded at once: two per load of LoadColumns, as many loads as there

@@ -90,37 +90,30 @@ alignas(32) inline constexpr auto kLowBytes = [] {
 // an inline one would be a unique global symbol, which even a hidden-visibility build exports
 // from the shared library.
 //
-// The carry of window sums into the next step of four 32-bit lanes: lane j takes the sum of the
-// same channel's lane before it, lane t(j) = 4 - kBytes + j mod kBytes of the step before (for
-// three bytes lanes 1, 2, 3, 1 of each block). Taken kSteps times over, from a step to the step
-// kSteps later, lane j takes lane t^kSteps(j).
-template <int kBytes, int kSteps>
-static constexpr auto kCarryBytesAfter = [] {
+// The carry of window sums into the next step, for lanes of kLaneBytes bytes, L = 16 /
+// kLaneBytes to a block: lane j takes the sum of the same channel's lane before it, lane
+// t(j) = L - kBytes + j mod kBytes of the step before (for three bytes in 32-bit lanes, lanes
+// 1, 2, 3, 1 of each block). Taken kSteps times over, from a step to the step kSteps later, lane
+// j takes lane t^kSteps(j).
+template <int kLaneBytes, int kBytes, int kSteps>
+static constexpr auto kCarryBytesOf = [] {
+    constexpr int kBlockLanes = 16 / kLaneBytes;
     std::array<std::uint8_t, 32> table{};
     for (int b = 0; b < 32; ++b) {
-        int lane = (b % 16) / 4;
+        int lane = (b % 16) / kLaneBytes;
         for (int k = 0; k < kSteps; ++k) {
-            lane = 4 - kBytes + lane % kBytes;
+            lane = kBlockLanes - kBytes + lane % kBytes;
         }
-        table[b] = static_cast<std::uint8_t>(4 * lane + b % 4);
+        table[b] = static_cast<std::uint8_t>(kLaneBytes * lane + b % kLaneBytes);
     }
     return table;
 }();
 
+// Four 32-bit lanes a step, and eight 16-bit lanes a step for whole windows summed in 16 bits.
+template <int kBytes, int kSteps>
+static constexpr auto kCarryBytesAfter = kCarryBytesOf<4, kBytes, kSteps>;
 template <int kBytes>
-static constexpr auto kCarryBytes = kCarryBytesAfter<kBytes, 1>;
-
-// The same for whole windows summed in 16 bits, eight lanes of a row a step: lane j takes lane
-// 8 - kBytes + j mod kBytes of the step before.
-template <int kBytes>
-static constexpr auto kCarryBytes16 = [] {
-    std::array<std::uint8_t, 32> table{};
-    for (int b = 0; b < 32; ++b) {
-        const int lane = (b % 16) / 2;
-        table[b] = static_cast<std::uint8_t>(2 * (8 - kBytes + lane % kBytes) + b % 2);
-    }
-    return table;
-}();
+static constexpr auto kCarryBytes16 = kCarryBytesOf<2, kBytes, 1>;
 
 // Between the two: the carry of 32-bit lanes and that of 16-bit lanes both hold in lane j the
 // sum of lane at - kBytes + j mod kBytes for a step at lane `at`, so each takes lane j mod
