@@ -90,28 +90,15 @@ void DirtyFreedMemory(unsigned char byte) {
     }
 }
 
-class HostilePicturesTest : public testsupport::FormsTest {
+class HostilePicturesTest : public testsupport::PictureFilesTest {
   protected:
-    QString Write(const QString& name, const QByteArray& bytes) {
-        const QString path = dir_.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-
     static std::vector<QRgb> Pixels(const platform::StdPicture& picture) {
         std::vector<QRgb> pixels;
-        const std::uint8_t* p = picture.Bgra().data();
-        for (int i = 0; i < picture.PixelWidth() * picture.PixelHeight(); ++i, p += 4) {
-            pixels.push_back(qRgba(p[2], p[1], p[0], p[3]));
+        for (int i = 0; i < picture.PixelWidth() * picture.PixelHeight(); ++i) {
+            pixels.push_back(PixelAt(picture, i));
         }
         return pixels;
     }
-
-    static std::string Failure(const QString& path) { return testsupport::LoadFailure(path); }
-
-    QTemporaryDir dir_;
 };
 
 TEST_F(HostilePicturesTest, PixelsABmpDoesNotGiveAreTransparentBlackOnEveryLoad) {

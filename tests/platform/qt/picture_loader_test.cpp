@@ -30,24 +30,11 @@ const QString kData = QStringLiteral(QUORBLEND_TEST_DATA);
 // second all blue.
 const QString kGif = kData + "/pictures/transparent-two-frames.gif";
 
-class LoadPictureTest : public testsupport::FormsTest {
+class LoadPictureTest : public testsupport::PictureFilesTest {
   protected:
-    QString Write(const QString& name, const QByteArray& bytes) {
-        const QString path = dir_.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-
-    static std::string Failure(const QString& path) { return testsupport::LoadFailure(path); }
-
     static QRgb PixelOf(const platform::StdPicture& picture, int x, int y) {
-        const std::uint8_t* p = picture.Bgra().data() + 4 * (y * picture.PixelWidth() + x);
-        return qRgba(p[2], p[1], p[0], p[3]);
+        return PixelAt(picture, y * picture.PixelWidth() + x);
     }
-
-    QTemporaryDir dir_;
 };
 
 TEST_F(LoadPictureTest, ReadsABitmapWithTheHimetricSizeOfThisScreen) {
