@@ -11,7 +11,7 @@
 #include <array>
 #include <cstdint>
 
-namespace image {
+namespace engine {
 
 inline constexpr std::uint32_t kMaxWindowRows = 201;
 inline constexpr std::uint32_t kMaxWindowColumns = 201;
@@ -101,4 +101,4 @@ constexpr Reciprocal16 Reciprocal16Of(std::uint32_t pixels) {
     return pixels <= kMostPixelsIn16Bits ? kReciprocals16[pixels] : Reciprocal16{0, 0};
 }
 
-}  // namespace image
+}  // namespace engine

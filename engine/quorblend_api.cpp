@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
-// The library's interface (include/quorblend/quorblend.h) over the blur of image/box_blur.h:
+// The library's interface (include/quorblend/quorblend.h) over the blur of engine/box_blur.h:
 // every argument checked before a pixel is touched, and no exception let through.
 #include <quorblend/quorblend.h>
 
@@ -7,11 +7,8 @@
 #include <new>
 #include <system_error>
 
-#include "image/box_blur.h"
-#include "image/box_blur_threads.h"
-
-static_assert(QUORBLEND_MIN_RADIUS == image::kMinRadius);
-static_assert(QUORBLEND_MAX_RADIUS == image::kMaxRadius);
+#include "engine/box_blur.h"
+#include "engine/box_blur_threads.h"
 
 namespace {
 
@@ -66,8 +63,8 @@ extern "C" {
 
 int quorblend_box_blur(quorblend_image image, int radius_x, int radius_y) {
     return Run(image, radius_x, radius_y, [&] {
-        image::BoxBlur(image.pixels, image.width, image.height, image.stride, image.bytes_per_pixel,
-                       radius_x, radius_y);
+        engine::BoxBlur(image.pixels, image.width, image.height, image.stride,
+                        image.bytes_per_pixel, radius_x, radius_y);
     });
 }
 
@@ -77,8 +74,8 @@ int quorblend_box_blur_on_threads(quorblend_image image, int radius_x, int radiu
         return status != QUORBLEND_OK ? status : QUORBLEND_ERROR_NEGATIVE_THREADS;
     }
     return Run(image, radius_x, radius_y, [&] {
-        image::BoxBlurOnThreads(image.pixels, image.width, image.height, image.stride,
-                                image.bytes_per_pixel, radius_x, radius_y, threads);
+        engine::BoxBlurOnThreads(image.pixels, image.width, image.height, image.stride,
+                                 image.bytes_per_pixel, radius_x, radius_y, threads);
     });
 }
 

@@ -2,10 +2,10 @@
 // The horizontal pass of the box blur for small radiusX, for each SIMD target: a row's window
 // sums added up directly from its 2 radiusX + 1 column sums, whole vectors of 16-bit lanes at
 // a time, with neither a running sum nor a carry between vectors, and divided in 16 bits.
-// Included by image/box_blur.cpp once per target, after image/box_blur_rows-inl.h.
+// Included by engine/box_blur.cpp once per target, after engine/box_blur_rows-inl.h.
 //
 // It serves rows whose every window, whole or cut at the left or right, has a pixel count with
-// a 16-bit reciprocal (image/exact_division.h): each window's sum is then at most 255 * 257 and
+// a 16-bit reciprocal (engine/exact_division.h): each window's sum is then at most 255 * 257 and
 // fits its lane. The windows away from the edges share one reciprocal; those of the vectors
 // that reach an edge take a reciprocal per lane from a table made once per count of rows.
 #if defined(QUORBLEND_IMAGE_BOX_BLUR_DIRECT_INL_H_) == defined(HWY_TARGET_TOGGLE)
@@ -22,15 +22,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "image/exact_division.h"
+#include "engine/exact_division.h"
 
 HWY_BEFORE_NAMESPACE();
-namespace image::HWY_NAMESPACE {
+namespace engine::HWY_NAMESPACE {
 #if !(HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE)
 
 using DDirect = hn::ScalableTag<std::uint16_t>;
 
-// The largest radiusX summed directly: beyond it the running sums of image/box_blur_rows-inl.h
+// The largest radiusX summed directly: beyond it the running sums of engine/box_blur_rows-inl.h
 // take fewer instructions. On vectors of 128 bits (SSE4, SSSE3, NEON) the running sums were
 // faster at every radius measured, so these rows are not summed directly there.
 constexpr int kMostDirectRadius = hn::MaxLanes(DDirect()) >= 16 ? 4 : 0;
@@ -287,7 +287,7 @@ void BlurRowDirect(const std::uint16_t* col, std::uint8_t* out, std::ptrdiff_t l
 }
 
 #endif  // !(HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE)
-}  // namespace image::HWY_NAMESPACE
+}  // namespace engine::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
 #endif  // include guard

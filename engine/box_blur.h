@@ -10,13 +10,16 @@
 // bytesPerPixel * width, which keeps every sum within 32 bits.
 #pragma once
 
+#include <quorblend/quorblend.hpp>
+
 #include <cstddef>
 #include <cstdint>
 
-namespace image {
+namespace engine {
 
-inline constexpr int kMinRadius = 1;
-inline constexpr int kMaxRadius = 100;
+// The radii the blur takes, as the library's public header gives them.
+using quorblend::kMaxRadius;
+using quorblend::kMinRadius;
 
 // The fastest form this processor runs, in place: SIMD chosen once at run time (Highway),
 // output byte for byte that of BoxBlurScalar. Besides its column sums it keeps a copy of the
@@ -70,4 +73,4 @@ bool BoxBlur24WholeWindowFloatQuotients(std::uint32_t pixels, const std::uint32_
 // it on each target in turn.
 std::int64_t BoxBlur24Target();
 
-}  // namespace image
+}  // namespace engine

@@ -1,8 +1,8 @@
 // The blur kernels on their own: the fast form on every SIMD target against the direct mean and
 // the scalar form, at sizes around the vector widths where the lanes, the row ends and the cut
 // windows at the edges meet.
-#include "image/box_blur.h"
-#include "image/box_blur_threads.h"
+#include "engine/box_blur.h"
+#include "engine/box_blur_threads.h"
 
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
@@ -67,13 +67,13 @@ std::vector<std::uint8_t> Blur(Form form, const Picture& p, int radiusX, int rad
     std::vector<std::uint8_t> out(p.bytes);
     out.resize(p.bytes.size() + kGuardBytes, kGuard);
     if (form == Form::kFast) {
-        image::BoxBlur(out.data(), p.width, p.height, p.stride, p.bytesPerPixel, radiusX, radiusY);
+        engine::BoxBlur(out.data(), p.width, p.height, p.stride, p.bytesPerPixel, radiusX, radiusY);
     } else if (form == Form::kBands) {
-        image::BoxBlurInBands(out.data(), p.width, p.height, p.stride, p.bytesPerPixel, radiusX,
-                              radiusY, bands, testsupport::BandThreads(bands));
+        engine::BoxBlurInBands(out.data(), p.width, p.height, p.stride, p.bytesPerPixel, radiusX,
+                               radiusY, bands, testsupport::BandThreads(bands));
     } else {
-        image::BoxBlurScalar(p.bytes.data(), out.data(), p.width, p.height, p.stride,
-                             p.bytesPerPixel, radiusX, radiusY);
+        engine::BoxBlurScalar(p.bytes.data(), out.data(), p.width, p.height, p.stride,
+                              p.bytesPerPixel, radiusX, radiusY);
     }
     for (std::size_t i = p.bytes.size(); i < out.size(); ++i) {
         EXPECT_EQ(out[i], kGuard) << "written past the picture, " << i - p.bytes.size();
@@ -199,7 +199,7 @@ TEST_P(BoxBlur24OnEachTarget, WholeWindowsDivideExactlyInFloatForEverySum) {
                 sums[i] = first + i;
             }
             divided =
-                image::BoxBlur24WholeWindowFloatQuotients(count, sums.data(), n, quotients.data());
+                engine::BoxBlur24WholeWindowFloatQuotients(count, sums.data(), n, quotients.data());
             for (std::uint32_t i = 0; divided && i < n; ++i) {
                 ASSERT_EQ(quotients[i], sums[i] / count) << sums[i] << " / " << count;
             }
@@ -257,19 +257,19 @@ TEST_P(BoxBlur24OnEachTarget, OnThreadsGivesTheOneThreadBytes) {
              {std::array{40, 30, 3}, std::array{768, 700, 20}}) {
             const Picture p = RandomPictureOf(bytesPerPixel, rng, width, height);
             std::vector<std::uint8_t> out(p.bytes);
-            image::BoxBlurOnThreads(out.data(), width, height, p.stride, bytesPerPixel, radius,
-                                    radius, 4);
+            engine::BoxBlurOnThreads(out.data(), width, height, p.stride, bytesPerPixel, radius,
+                                     radius, 4);
             ASSERT_EQ(out, Blur(Form::kFast, p, radius, radius)) << Describe(p, radius, radius);
         }
     }
     // The 24-bit names are the same blur.
     const Picture p = RandomPicture(rng, 768, 700);
     std::vector<std::uint8_t> out(p.bytes);
-    image::BoxBlur24OnThreads(out.data(), p.width, p.height, p.stride, 20, 20, 4);
+    engine::BoxBlur24OnThreads(out.data(), p.width, p.height, p.stride, 20, 20, 4);
     ASSERT_EQ(out, Blur(Form::kFast, p, 20, 20));
-    EXPECT_EQ(image::BlurBandsFor(40, 30, 3, 4), 1);
-    EXPECT_EQ(image::BlurBandsFor(1024, 700, 20, 1), 1);
-    EXPECT_EQ(image::BlurBandsFor(1024, 700, 20, 4), image::BoxBlur24CutsIntoBands() ? 2 : 1);
+    EXPECT_EQ(engine::BlurBandsFor(40, 30, 3, 4), 1);
+    EXPECT_EQ(engine::BlurBandsFor(1024, 700, 20, 1), 1);
+    EXPECT_EQ(engine::BlurBandsFor(1024, 700, 20, 4), engine::BoxBlur24CutsIntoBands() ? 2 : 1);
 }
 
 QUORBLEND_ON_EACH_SIMD_TARGET(BoxBlur24OnEachTarget);
@@ -278,7 +278,7 @@ QUORBLEND_ON_EACH_SIMD_TARGET(BoxBlur24OnEachTarget);
 // blur is built for and the processor has, never the scalar form where there is one. On 64-bit
 // ARM that is NEON, which processors with SVE take as well.
 TEST(BoxBlur24, RunsTheBestVectorFormOfThisProcessor) {
-    const std::int64_t form = image::BoxBlur24Target();
+    const std::int64_t form = engine::BoxBlur24Target();
     std::cout << "The processor has";
     for (int i = 0; i < 63; ++i) {
         const std::int64_t bit = std::int64_t{1} << i;

@@ -2,7 +2,7 @@
 // The horizontal pass of the box blur, for each SIMD target: rows of column sums, several side
 // by side, turned into their rows of quotients, for pixels of kBytes bytes (1, 3 or 4), one lane
 // a byte.
-// Included by image/box_blur.cpp once per target, after image/box_blur_division-inl.h.
+// Included by engine/box_blur.cpp once per target, after engine/box_blur_division-inl.h.
 //
 // Each lane's window sum is carried from the lane kBytes to its left (the same channel of the
 // pixel before): sum[i] = sum[i - kBytes] + col[i + kBytes r] - col[i - kBytes r - kBytes]. A
@@ -22,7 +22,7 @@
 // those windows fit 16 bits, they are summed and divided in 16-bit lanes, twice as many a vector.
 // A window cut at
 // an edge divides in two steps, first by its rows, then by its columns with a reciprocal per
-// lane from a table (image/box_blur_tables.h).
+// lane from a table (engine/box_blur_tables.h).
 #if defined(QUORBLEND_IMAGE_BOX_BLUR_ROWS_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef QUORBLEND_IMAGE_BOX_BLUR_ROWS_INL_H_
 #undef QUORBLEND_IMAGE_BOX_BLUR_ROWS_INL_H_
@@ -38,8 +38,8 @@
 #include <cstring>
 #include <utility>
 
-#include "image/box_blur_tables.h"
-#include "image/exact_division.h"
+#include "engine/box_blur_tables.h"
+#include "engine/exact_division.h"
 
 // The steps of the horizontal pass work on the state of the rows, which has to stay in
 // registers.
@@ -48,7 +48,7 @@
 #endif
 
 HWY_BEFORE_NAMESPACE();
-namespace image::HWY_NAMESPACE {
+namespace engine::HWY_NAMESPACE {
 #if !(HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE)
 
 // The rows blurred side by side, one to a 128-bit block: as many as a vector has blocks, and at
@@ -188,7 +188,7 @@ HWY_INLINE V16 RunWithinStep16(V16 change) {
 }
 
 // What a carry becomes over kSteps steps in which no column sum changes: lane j takes lane
-// t^kSteps(j) (image/box_blur_tables.h).
+// t^kSteps(j) (engine/box_blur_tables.h).
 template <int kBytes, int kSteps>
 HWY_INLINE V32 CarriedOver(V32 carry) {
     if constexpr (kSteps == 0 || kBytes == 4) {
@@ -589,7 +589,7 @@ void BlurRows(const Rows& rows, std::ptrdiff_t width, std::ptrdiff_t radiusX, bo
 }
 
 #endif  // !(HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE)
-}  // namespace image::HWY_NAMESPACE
+}  // namespace engine::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
 #endif  // include guard

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
-#include "image/box_blur_threads.h"
+#include "engine/box_blur_threads.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "image/box_blur.h"
+#include "engine/box_blur.h"
 
-namespace image {
+namespace engine {
 namespace {
 
 // A band smaller than this is not worth a thread of its own: handing it out costs some tens of
@@ -226,4 +226,4 @@ void BoxBlurInBands(std::uint8_t* pixels, int width, int height, int stride, int
     });
 }
 
-}  // namespace image
+}  // namespace engine

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
-// The box blur of image/box_blur.h on several threads: the picture cut into bands of rows, each
+// The box blur of engine/box_blur.h on several threads: the picture cut into bands of rows, each
 // blurred on a thread of a pool that lives from the first such blur to the end of the program.
 // Every band's bytes are those the one-thread blur gives. Besides what each band's blur keeps,
 // the bands keep copies of the radiusY source rows on either side of them, which a neighbour
@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace image {
+namespace engine {
 
 // The threads this processor runs at once, at least 1.
 int BlurThreadsOfThisProcessor();
@@ -38,4 +38,4 @@ void BoxBlur24OnThreads(std::uint8_t* pixels, int width, int height, int stride,
 void BoxBlur24InBands(std::uint8_t* pixels, int width, int height, int stride, int radiusX,
                       int radiusY, int bands, int threads = 0);
 
-}  // namespace image
+}  // namespace engine

@@ -1,4 +1,4 @@
-#include "image/exact_division.h"
+#include "engine/exact_division.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 
 namespace {
 
-using image::kMaxWindowColumns;
-using image::kMaxWindowPixels;
-using image::kMaxWindowRows;
+using engine::kMaxWindowColumns;
+using engine::kMaxWindowPixels;
+using engine::kMaxWindowRows;
 
 // (s * m) >> k never falls below floor(s / d) and never falls as s grows, so it is exact on
 // all of q * d .. q * d + d - 1 once it is exact at the top of that block. Checking the top of
@@ -29,7 +29,7 @@ void ExpectExactUpTo(std::uint32_t divisor, std::uint64_t largest, Quotient quot
 
 TEST(ExactDivision, ByteAlignedReciprocalOfEveryPixelCount) {
     for (std::uint32_t n = 2; n <= kMaxWindowPixels; ++n) {
-        const auto r = image::ByteAlignedReciprocalOf(n);
+        const auto r = engine::ByteAlignedReciprocalOf(n);
         ASSERT_TRUE(r.shift == 32 || r.shift == 40) << n;
         // A quotient below 256 also means that the bytes above it are 0.
         ExpectExactUpTo(n, 255 * std::uint64_t{n},
@@ -42,7 +42,7 @@ TEST(ExactDivision, ByteAlignedReciprocalOfEveryPixelCount) {
 
 TEST(ExactDivision, RowReciprocalOfEveryRowCount) {
     for (std::uint32_t rows = 2; rows <= kMaxWindowRows; ++rows) {
-        const std::uint64_t m = image::RowReciprocal(rows);
+        const std::uint64_t m = engine::RowReciprocal(rows);
         ASSERT_LT(m, std::uint64_t{1} << 32);
         ExpectExactUpTo(rows, 255 * std::uint64_t{kMaxWindowColumns} * rows,
                         [&](std::uint64_t s) { return (s * m) >> 32; });
@@ -55,10 +55,10 @@ TEST(ExactDivision, RowReciprocalOfEveryRowCount) {
 // Every value below its bound, not only the tops: the product has to stay within 32 bits.
 TEST(ExactDivision, ColumnReciprocalOfEveryColumnCountWithin32Bits) {
     for (std::uint32_t c = 1; c <= kMaxWindowColumns; ++c) {
-        const std::uint64_t m = image::ColumnReciprocal(c);
+        const std::uint64_t m = engine::ColumnReciprocal(c);
         for (std::uint64_t t = 0; t <= 255 * c; ++t) {
             const std::uint64_t product = t * m;
-            if (product >> 32 != 0 || product >> image::kColumnShift != t / c) {
+            if (product >> 32 != 0 || product >> engine::kColumnShift != t / c) {
                 FAIL() << t << " / " << c << ": product " << product;
             }
         }
@@ -71,8 +71,8 @@ TEST(ExactDivision, ColumnReciprocalOfEveryColumnCountWithin32Bits) {
 TEST(ExactDivision, Reciprocal16OfEveryCountIn16Bits) {
     auto upper = [](std::uint32_t a, std::uint32_t b) { return (a * b) >> 16; };
     std::uint32_t without = 0;
-    for (std::uint32_t n = 3; n <= image::kMostPixelsIn16Bits; ++n) {
-        const image::Reciprocal16 r = image::Reciprocal16Of(n);
+    for (std::uint32_t n = 3; n <= engine::kMostPixelsIn16Bits; ++n) {
+        const engine::Reciprocal16 r = engine::Reciprocal16Of(n);
         if (r.multiplier == 0) {
             ++without;
             EXPECT_TRUE(n >= 186 && n <= 254) << n;
@@ -86,10 +86,10 @@ TEST(ExactDivision, Reciprocal16OfEveryCountIn16Bits) {
     }
     EXPECT_LE(without, 27u);
     for (std::uint32_t side = 3; side <= 15; side += 2) {
-        EXPECT_NE(image::Reciprocal16Of(side * side).multiplier, 0) << side;
+        EXPECT_NE(engine::Reciprocal16Of(side * side).multiplier, 0) << side;
     }
-    EXPECT_EQ(image::Reciprocal16Of(2).multiplier, 0);
-    EXPECT_EQ(image::Reciprocal16Of(image::kMostPixelsIn16Bits + 1).multiplier, 0);
+    EXPECT_EQ(engine::Reciprocal16Of(2).multiplier, 0);
+    EXPECT_EQ(engine::Reciprocal16Of(engine::kMostPixelsIn16Bits + 1).multiplier, 0);
 }
 
 }  // namespace

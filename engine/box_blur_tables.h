@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "image/exact_division.h"
+#include "engine/exact_division.h"
 
-namespace image::blur_tables {
+namespace engine::blur_tables {
 
 // A step reads eight lanes of column sums from where its window enters and leaves: the margin
 // after the picture is kBytes * radiusX + kReadAhead lanes.
@@ -149,4 +149,4 @@ inline constexpr auto kLowBytes16 = [] {
     return table;
 }();
 
-}  // namespace image::blur_tables
+}  // namespace engine::blur_tables

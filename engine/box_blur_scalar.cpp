@@ -2,9 +2,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "image/box_blur.h"
+#include "engine/box_blur.h"
 
-namespace image {
+namespace engine {
 namespace {
 
 template <int kChannels>
@@ -89,4 +89,4 @@ void BoxBlur24Scalar(const std::uint8_t* src, std::uint8_t* dst, int width, int 
     BoxBlurScalar(src, dst, width, height, stride, 3, radiusX, radiusY);
 }
 
-}  // namespace image
+}  // namespace engine

@@ -9,15 +9,15 @@
 // row and subtracting the leaving one, a whole vector at a time, each row of the group with
 // column sums of its own, all rows of the group in one sweep along the row (the sums pass from
 // row to row in registers, and the copy into the ring below rides along); the horizontal pass
-// (image/box_blur_rows-inl.h) turns the group's column sums into window sums, side by side, and
-// divides them (image/box_blur_division-inl.h, image/exact_division.h).
+// (engine/box_blur_rows-inl.h) turns the group's column sums into window sums, side by side, and
+// divides them (engine/box_blur_division-inl.h, engine/exact_division.h).
 //
 // In place: a row's source bytes are still needed as the leaving row radiusY + 1 rows after
 // they are overwritten, so each row is copied into a ring of radiusY + 1 rows just before its
 // blurred bytes replace it. Everything else is read before it is written.
 
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "image/box_blur.cpp"
+#define HWY_TARGET_INCLUDE "engine/box_blur.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 // Must come after foreach_target.h.
 #include <hwy/aligned_allocator.h>
@@ -30,15 +30,15 @@
 #include <memory>
 #include <new>
 
-#include "image/box_blur.h"
-#include "image/box_blur_division-inl.h"
-#include "image/box_blur_rows-inl.h"
-// Must come after image/box_blur_rows-inl.h.
-#include "image/box_blur_direct-inl.h"
-#include "image/box_blur_tables.h"
+#include "engine/box_blur.h"
+#include "engine/box_blur_division-inl.h"
+#include "engine/box_blur_rows-inl.h"
+// Must come after engine/box_blur_rows-inl.h.
+#include "engine/box_blur_direct-inl.h"
+#include "engine/box_blur_tables.h"
 
 HWY_BEFORE_NAMESPACE();
-namespace image::HWY_NAMESPACE {
+namespace engine::HWY_NAMESPACE {
 
 #if HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE
 
@@ -369,11 +369,11 @@ std::int64_t ChosenTarget() {
     return HWY_HAVE_SCALABLE ? HWY_SCALAR : HWY_TARGET;
 }
 
-}  // namespace image::HWY_NAMESPACE
+}  // namespace engine::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
-namespace image {
+namespace engine {
 
 HWY_EXPORT(BoxBlurBandSimd);
 HWY_EXPORT(CutsIntoBands);
@@ -418,5 +418,5 @@ std::int64_t BoxBlur24Target() {
     return HWY_DYNAMIC_DISPATCH(ChosenTarget)();
 }
 
-}  // namespace image
+}  // namespace engine
 #endif

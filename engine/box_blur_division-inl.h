@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 // The divisions of the box blur's horizontal pass, for each SIMD target: window sums of 32-bit
-// lanes divided exactly by their pixel counts. Included by image/box_blur.cpp once per target.
+// lanes divided exactly by their pixel counts. Included by engine/box_blur.cpp once per target.
 #if defined(QUORBLEND_IMAGE_BOX_BLUR_DIVISION_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef QUORBLEND_IMAGE_BOX_BLUR_DIVISION_INL_H_
 #undef QUORBLEND_IMAGE_BOX_BLUR_DIVISION_INL_H_
@@ -15,10 +15,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "image/exact_division.h"
+#include "engine/exact_division.h"
 
 HWY_BEFORE_NAMESPACE();
-namespace image::HWY_NAMESPACE {
+namespace engine::HWY_NAMESPACE {
 
 // One lane is no vector, and vectors of unknown length do not fit the fixed shuffles of the
 // horizontal pass: those targets blur with the scalar form.
@@ -179,7 +179,7 @@ RowDivisors DivisorsFor(std::uint32_t rows, std::uint32_t columns) {
 
 #endif  // !(HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE)
 
-}  // namespace image::HWY_NAMESPACE
+}  // namespace engine::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
 #endif  // include guard
