@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "forms/port.h"
 #include "forms/screen.h"
-#include "forms/shared.h"
 #include "forms/win32/form_window.h"
 #include "platform/gdi.h"
 #include "platform/win32/ole_picture.h"
@@ -85,7 +85,7 @@ bool CheckDisplay(int /*argc*/, char** /*argv*/) {
     return true;
 }
 
-namespace shared {
+namespace port {
 
 int RunMessageLoop(std::unique_ptr<Form> form) {
     // Closing the window ends the message loop; the form object goes after it.
@@ -121,6 +121,10 @@ int RunMessageLoop(std::unique_ptr<Form> form) {
     return exitCode;
 }
 
-}  // namespace shared
+void QuitMessageLoop(int exitCode) {
+    ::PostQuitMessage(exitCode);
+}
+
+}  // namespace port
 
 }  // namespace forms
