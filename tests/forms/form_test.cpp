@@ -47,7 +47,8 @@ TEST_F(FormTest, BuildsTheWindowFromItsDesign) {
     auto* lblRadius = form.Control<forms::Label>("LblRadius");
     EXPECT_EQ(port.Geometry(lblRadius).left, 976);
     EXPECT_EQ(port.Geometry(lblRadius).top, 598);
-    EXPECT_GT(port.Geometry(lblRadius).width, 12) << "AutoSize fits the text";
+    EXPECT_EQ(lblRadius->Caption(), u"20");
+    EXPECT_TRUE(lblRadius->AutoSize());
 
     auto* container = form.Control<forms::PictureBox>("Container");
     EXPECT_EQ(port.Geometry(container), (Rect{8, 8, 1007, 569}));
@@ -67,10 +68,13 @@ TEST_F(FormTest, BuildsTheWindowFromItsDesign) {
 
 TEST_F(FormTest, PlacesTwipsByTheScreensTwipsPerPixel) {
     forms::Screen::SetTwipsPerPixel(12.0f, 12.0f);
-    forms::Form form(kWindowDesign);
+    forms::FormDesign design = kWindowDesign;  // within the test screen at this scale too
+    design.clientWidth = 4800;
+    design.clientHeight = 3600;
+    forms::Form form(design);
     const Rect client = port.ClientArea(form);
-    EXPECT_EQ(client.width, 1290);
-    EXPECT_EQ(client.height, 779);
+    EXPECT_EQ(client.width, 400);
+    EXPECT_EQ(client.height, 300);
     EXPECT_EQ(port.Geometry(form.Control<forms::CommandButton>("CmdOpen")),
               (Rect{20, 740, 111, 31}));
     auto* pic = form.Control<forms::PictureBox>("Pic");
@@ -157,15 +161,22 @@ class RunTest : public FormsTest {
     // Runs the program with the window of kWindowDesign; `during` runs once the loop is going.
     int RunWith(const std::function<void(forms::Form&)>& connect,
                 const std::function<void(forms::Form&)>& during) {
-        return forms::Run([&] {
+        const auto running = std::make_shared<bool>(true);
+        const int exitCode = forms::Run([&] {
             auto form = std::make_unique<forms::Form>(kWindowDesign);
             connect(*form);
             windowExists_ = port.WindowExists(*form);
             port.Later(0, [&, f = form.get()] { during(*f); });
             // Should the program fail to end, the test fails instead of hanging.
-            port.Later(5000, [] { forms::port::QuitMessageLoop(99); });
+            port.Later(5000, [running] {
+                if (*running) {
+                    forms::port::QuitMessageLoop(99);
+                }
+            });
             return form;
         });
+        *running = false;
+        return exitCode;
     }
 
     // Whether the window is still there, once the program has ended.
@@ -238,19 +249,33 @@ TEST_F(RunTest, AnErrorWhileTheWindowIsCreatedIsReported) {
     const std::vector<std::string> reports = TakeReports();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find("窗体设计有误"), std::string::npos);
+
+    // The next run is a run of its own: the end asked for then does not end it.
+    bool ran = false;
+    EXPECT_EQ(RunWith([](forms::Form&) {},
+                      [&](forms::Form& form) {
+                          ran = true;
+                          port.Close(form);
+                      }),
+              0);
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(RunTest, AReportThatCannotBeShownStillEndsTheProgram) {
     // Out of memory, say: the box that shows the report fails as well.
     forms::SetErrorBox([](const forms::String&, const forms::String&) { throw std::bad_alloc(); });
+    int clicks = 0;
     const int exitCode = RunWith(
         [&](forms::Form& form) {
-            form.Control<forms::CommandButton>("CmdBlur")->Click.Connect(
-                [] { throw platform::Error("坏了"); });
+            form.Control<forms::CommandButton>("CmdBlur")->Click.Connect([&] {
+                ++clicks;
+                throw platform::Error("坏了");
+            });
         },
         [&](forms::Form& form) {
             port.Click(form.Control<forms::CommandButton>("CmdBlur"), forms::kLeftButton);
         });
+    EXPECT_EQ(clicks, 1);
     EXPECT_EQ(exitCode, 1);
     EXPECT_TRUE(forms::Ending());
 }

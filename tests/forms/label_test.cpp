@@ -12,12 +12,13 @@ namespace formstest {
 namespace {
 
 constexpr forms::ControlDesign kLabels[] = {
+    // One pixel in the design: AutoSize gives it its size.
     {.kind = forms::ControlKind::Label,
      .name = "LblRadius",
      .left = 14640,
      .top = 8970,
-     .width = 180,
-     .height = 180,
+     .width = 15,
+     .height = 15,
      .caption = "20",
      .autoSize = true},
     {.kind = forms::ControlKind::Label,
@@ -56,8 +57,8 @@ TEST_F(LabelTest, AutoSizeMakesTheSizeFollowTheTextAndKeepsTheCorner) {
     const Rect twenty = port.Geometry(label);
     EXPECT_EQ(twenty.left, 976);
     EXPECT_EQ(twenty.top, 598);
-    EXPECT_GT(twenty.width, 12) << "wider than the design's 12 pixels: two digits";
-    EXPECT_GT(twenty.height, 12) << "tall enough for a line of text";
+    EXPECT_GT(twenty.width, 4) << "two digits";
+    EXPECT_GT(twenty.height, 4) << "a line of text";
 
     label->SetCaption(u"500");
     const Rect wide = port.Geometry(label);

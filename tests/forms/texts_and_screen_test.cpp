@@ -29,8 +29,8 @@ TEST_F(TextsTest, Utf8AndTheSystemsEncodingRoundTrip) {
     EXPECT_EQ(forms::FromUtf8("模糊半径"), u"模糊半径");
     EXPECT_EQ(forms::FromUtf8(""), u"");
     EXPECT_EQ(forms::ToUtf8(u"a\u00e9\u4e2d"), "a\xc3\xa9\xe4\xb8\xad");
-    const forms::String text = u"选择图像 /tmp/照片.jpg";
-    EXPECT_EQ(forms::FromAnsi(forms::ToAnsi(text)), text);
+    // The system's 8-bit encoding is the locale's; ASCII is the same in every one.
+    EXPECT_EQ(forms::FromAnsi(forms::ToAnsi(u"C:/tmp/a b.jpg")), u"C:/tmp/a b.jpg");
     EXPECT_EQ(forms::ToAnsi(u"abc"), "abc");
     EXPECT_EQ(forms::FromAnsi(""), u"");
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "forms/command_button.h"
+#include "forms/label.h"
 #include "forms/picture_box.h"
 #include "forms/qt/widgets.h"
 #include "platform/qt/window_handles.h"
@@ -28,6 +29,14 @@ TEST_F(QtFormTest, TheWindowHasTheIconAndTheBoxesHoldTheirControlsInTheirInnerAr
     auto* pic = WidgetOf(form.Control<forms::PictureBox>("Pic"));
     EXPECT_EQ(pic->parentWidget(), container->InnerArea());
     EXPECT_EQ(WidgetOf(form.Control<forms::CommandButton>("CmdOpen"))->objectName(), "CmdOpen");
+    EXPECT_GT(WidgetOf(form.Control<forms::Label>("LblRadius"))->width(), 12)
+        << "AutoSize fits the text in Qt's font, wider than the design";
+}
+
+TEST_F(QtFormTest, TheWindowTakesItsDesignsSizeWhateverTheScale) {
+    forms::Screen::SetTwipsPerPixel(12.0f, 12.0f);
+    forms::Form form(kWindowDesign);
+    EXPECT_EQ(WidgetOf(form)->size(), QSize(1290, 779));
 }
 
 TEST_F(QtFormTest, HWndNamesTheWindow) {

@@ -16,6 +16,7 @@ using QtTextsTest = testsupport::FormsTest;
 
 TEST_F(QtTextsTest, TheSystemsEncodingIsQtsLocal8Bit) {
     const forms::String text = u"选择图像 /tmp/照片.jpg";
+    EXPECT_EQ(forms::FromAnsi(forms::ToAnsi(text)), text) << "a UTF-8 locale holds any text";
     EXPECT_EQ(forms::ToAnsi(text), QString::fromStdU16String(text).toLocal8Bit().toStdString())
         << "the system's 8-bit encoding";
 }
