@@ -81,6 +81,22 @@ TEST_F(Win32FormsTest, TheDialogManagerWalksTheTabIndexesPastTheLabels) {
               Window<forms::CommandButton>("CmdBlur"));
 }
 
+// SB_THUMBPOSITION carries where the thumb was let go; let go where Value already is, it changes
+// nothing.
+TEST_F(Win32FormsTest, AThumbLetGoWhereTheValueIsRaisesNoChange) {
+    auto* bar = form_->Control<forms::HScrollBar>("Radius");
+    int changes = 0;
+    bar->Change.Connect([&] { ++changes; });
+    const HWND window = WindowOf(bar);
+    for (const WORD request : {SB_THUMBTRACK, SB_THUMBPOSITION, SB_ENDSCROLL}) {
+        ::SendMessageW(::GetParent(window), WM_HSCROLL, MAKEWPARAM(request, 20),
+                       reinterpret_cast<LPARAM>(window));
+    }
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(bar->Value(), 20);
+    EXPECT_EQ(::GetScrollPos(window, SB_CTL), 20);
+}
+
 TEST_F(Win32FormsTest, APictureBoxKeepsTheMouseUntilItsLastButtonIsUp) {
     const HWND pic = WindowOf(pic_);
     ::SendMessageW(pic, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 7));
