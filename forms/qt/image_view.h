@@ -1,4 +1,4 @@
-// The persistent image of a picture box (forms/persistent_image.h) as Qt paints it: straight
+// The persistent image of a picture box (forms/common/persistent_image.h) as Qt paints it: straight
 // from the bitmap's own bytes.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "forms/persistent_image.h"
+#include "forms/common/persistent_image.h"
 
 namespace forms::qt {
 

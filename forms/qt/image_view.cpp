@@ -1,4 +1,4 @@
-#include "forms/qt/persistent_image.h"
+#include "forms/qt/image_view.h"
 
 #include "platform/common/bitmap_view.h"
 

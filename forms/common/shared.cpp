@@ -1,4 +1,4 @@
-#include "forms/shared.h"
+#include "forms/common/shared.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,26 +9,15 @@
 #include "forms/screen.h"
 #include "platform/error.h"
 
-namespace forms::shared {
+namespace forms::common {
 
 ControlBase* FormState::Find(std::string_view name) const {
     const auto it = controls.find(name);
     return it == controls.end() ? nullptr : it->second;
 }
 
-void CheckControlName(const ControlDesign& design, bool taken) {
-    if (*design.name == '\0' || taken) {
-        throw platform::Error(std::string("窗体设计中的控件名“") + design.name + "”为空或重复");
-    }
-}
-
-void ThrowNotAContainer(const ControlDesign& design) {
-    throw platform::Error(std::string("控件“") + design.name + "”的容器“" + design.parent +
-                          "”不在它之前，或不是图片框");
-}
-
-void ThrowUnknownKind(const ControlDesign& design) {
-    throw platform::Error(std::string("控件“") + design.name + "”的种类未知");
+void ThrowUnknownKind(const char* name) {
+    throw platform::Error(std::string("控件“") + name + "”的种类未知");
 }
 
 std::vector<const ControlDesign*> TabOrder(std::span<const ControlDesign> designs) {
@@ -107,4 +96,4 @@ int ToPixel(float value, float unitsPerPixel) {
     return static_cast<int>(std::clamp(pixel, -1e9, 1e9));
 }
 
-}  // namespace forms::shared
+}  // namespace forms::common

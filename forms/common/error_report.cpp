@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "forms/shared.h"
+#include "forms/port.h"
 
 namespace forms {
 namespace {
@@ -42,12 +42,12 @@ void ReportUncaughtError(std::exception_ptr error) {
     // The program ends even when the report cannot be shown (no memory left for its text,
     // say); nothing of it escapes into the window procedure or event handler that called this.
     try {
-        const String title = shared::ErrorReportTitle();
+        const String title = port::ErrorReportTitle();
         const String text = u"运行时错误：\n\n" + Reason(std::move(error)) + u"\n\n程序将结束。";
-        (r.box ? r.box : shared::ShowErrorReportBox)(title, text);
+        (r.box ? r.box : port::ShowErrorReportBox)(title, text);
     } catch (...) {
     }
-    shared::QuitMessageLoop(1);
+    port::QuitMessageLoop(1);
 }
 
 bool Ending() {

@@ -1,4 +1,4 @@
-#include "forms/persistent_image.h"
+#include "forms/common/persistent_image.h"
 
 #include <algorithm>
 #include <string>

@@ -1,8 +1,6 @@
-// For the ports of the forms run time, not for the program: the part of the run time that is
-// the same on every port is written once, in plain C++ over the interfaces of this folder
-// (error_report.cpp, msg_box.cpp, screen.cpp, application.cpp, persistent_image.cpp,
-// picture_box_base.cpp, shared.cpp), and compiled into the implementation of the port being
-// built. What only the port can do, that part asks of it through the functions of port.h.
+// What the forms run time does alike on every port, for the ports, not for the program: plain
+// C++ over the interfaces of forms/, compiled into the port's library. What only a port can do
+// it asks of the port through forms/port.h.
 #pragma once
 
 #include <functional>
@@ -24,9 +22,7 @@
 #include "forms/texts.h"
 #include "platform/picture.h"
 
-namespace forms::shared {
-
-// ---- What both ports use.
+namespace forms::common {
 
 // What a form keeps alike on every port: its design's start-up position and icon, and its
 // controls by name (which the port's windows or its Impl own). Form::Impl derives from it.
@@ -39,12 +35,17 @@ struct FormState {
     ControlBase* Find(std::string_view name) const;
 };
 
-// A stored design's checks, each throwing platform::Error with the message the user sees: a
-// control's name must be given and not be taken already; a `parent` must name a picture box
-// that comes before the control; the kind must be known.
-void CheckControlName(const ControlDesign& design, bool taken);
-[[noreturn]] void ThrowNotAContainer(const ControlDesign& design);
-[[noreturn]] void ThrowUnknownKind(const ControlDesign& design);
+// The controls of a stored design, made for the form whose Impl is `form` and whose state
+// (the same object) is `state`, in the order of the table: each checked, made by the port at
+// its place and size (port::CreateControl), named in `state`, and given the rest of its design;
+// then the keyboard focus order (port::SetTabOrder). Throws platform::Error, with the message
+// the user sees, for a name that is empty or taken, a `parent` that is not a picture box before
+// the control, a kind that is not known, and what a control's design cannot be given (a
+// picture that does not load).
+void CreateControls(Form::Impl& form, FormState& state, std::span<const ControlDesign> designs);
+
+// For the port's CreateControl, when `kind` is none of ControlKind's.
+[[noreturn]] void ThrowUnknownKind(const char* name);
 
 // The controls of a design in their keyboard focus order: by tab index, equal ones in the
 // order of the table.
@@ -56,9 +57,9 @@ void ApplyDesign(CommandButton& button, const ControlDesign& design);
 void ApplyDesign(Label& label, const ControlDesign& design);
 void ApplyDesign(HScrollBar& bar, const ControlDesign& design);
 
-// Gives a new picture box, already of the design's size, the rest of its design: border, scale
-// mode, Left and Top (in the scale of `container`, the picture box it sits in, null on the
-// window), AutoSize, picture and AutoRedraw, in that order.
+// Gives a new picture box, already at the design's place and size, the rest of its design:
+// border, scale mode, Left and Top (in the scale of `container`, the picture box it sits in,
+// null on the window), AutoSize, picture and AutoRedraw, in that order.
 void ApplyPictureBoxDesign(PictureBox& box, const ControlDesign& design,
                            const PictureBox* container);
 
@@ -74,4 +75,4 @@ float ContainerUnitsPerPixelY(const PictureBox* container);
 // A position in units as the nearest whole pixel, halves upwards.
 int ToPixel(float value, float unitsPerPixel);
 
-}  // namespace forms::shared
+}  // namespace forms::common

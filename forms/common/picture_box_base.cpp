@@ -1,8 +1,8 @@
-#include "forms/picture_box_base.h"
+#include "forms/common/picture_box_base.h"
 
 #include <utility>
 
-#include "forms/shared.h"
+#include "forms/common/shared.h"
 
 namespace forms {
 
@@ -26,7 +26,7 @@ void PictureBoxBase::SetAutoSize(bool AutoSize) {
 }
 
 void PictureBoxBase::SetBorderStyle(int BorderStyle) {
-    shared::CheckBorderStyle(BorderStyle);
+    common::CheckBorderStyle(BorderStyle);
     borderStyle_ = BorderStyle;
     ShowBorderStyle();
     FitPicture();
@@ -35,7 +35,7 @@ void PictureBoxBase::SetBorderStyle(int BorderStyle) {
 }
 
 void PictureBoxBase::SetScaleMode(int ScaleMode) {
-    shared::CheckScaleMode(ScaleMode);
+    common::CheckScaleMode(ScaleMode);
     scaleMode_ = ScaleMode;
 }
 
@@ -52,8 +52,8 @@ void PictureBoxBase::SetAutoRedraw(bool AutoRedraw) {
 void PictureBoxBase::Move(float Left, float Top) {
     left_ = Left;
     top_ = Top;
-    PlaceAt(shared::ToPixel(left_, shared::ContainerUnitsPerPixelX(container_)),
-            shared::ToPixel(top_, shared::ContainerUnitsPerPixelY(container_)));
+    PlaceAt(common::ToPixel(left_, common::ContainerUnitsPerPixelX(container_)),
+            common::ToPixel(top_, common::ContainerUnitsPerPixelY(container_)));
 }
 
 float PictureBoxBase::ScaleWidth() const {
@@ -65,11 +65,11 @@ float PictureBoxBase::ScaleHeight() const {
 }
 
 float PictureBoxBase::UnitsPerPixelX() const {
-    return shared::UnitsPerPixelX(scaleMode_);
+    return common::UnitsPerPixelX(scaleMode_);
 }
 
 float PictureBoxBase::UnitsPerPixelY() const {
-    return shared::UnitsPerPixelY(scaleMode_);
+    return common::UnitsPerPixelY(scaleMode_);
 }
 
 }  // namespace forms

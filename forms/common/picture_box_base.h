@@ -4,8 +4,8 @@
 // widget, the persistent image, the painting.
 #pragma once
 
+#include "forms/common/persistent_image.h"
 #include "forms/constants.h"
-#include "forms/persistent_image.h"
 #include "forms/picture_box.h"
 #include "platform/picture.h"
 

@@ -5,11 +5,12 @@
 #include <QIcon>
 #include <QScreen>
 
+#include "forms/common/shared.h"
 #include "forms/load_picture.h"
+#include "forms/port.h"
 #include "forms/qt/strings.h"
 #include "forms/qt/widgets.h"
 #include "forms/screen.h"
-#include "forms/shared.h"
 #include "platform/qt/window_handles.h"
 
 namespace forms::qt {
@@ -17,27 +18,6 @@ namespace {
 
 QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);
-}
-
-QRect PixelGeometry(const ControlDesign& d) {
-    return QRect(Screen::TwipsToPixelsX(d.left), Screen::TwipsToPixelsY(d.top),
-                 Screen::TwipsToPixelsX(d.width), Screen::TwipsToPixelsY(d.height));
-}
-
-// A command button, label or scroll bar of the design, in `parent`.
-template <class Control>
-Control* CreateControlOf(const ControlDesign& d, QWidget* parent) {
-    auto* control = new Control(parent);
-    control->setGeometry(PixelGeometry(d));
-    shared::ApplyDesign(*control, d);
-    return control;
-}
-
-PictureBox* CreatePictureBox(const ControlDesign& d, QWidget* parent) {
-    auto* box = new PictureBox(parent);
-    box->resize(PixelGeometry(d).size());
-    shared::ApplyPictureBoxDesign(*box, d, qobject_cast<PictureBox*>(parent));
-    return box;
 }
 
 void CentreOnScreen(QWidget& window) {
@@ -81,8 +61,7 @@ Form::Impl::Impl(Form& form, const FormDesign& design)
         QPoint(Screen::TwipsToPixelsX(design.left), Screen::TwipsToPixelsY(design.top));
     window->resize(Screen::TwipsToPixelsX(design.clientWidth),
                    Screen::TwipsToPixelsY(design.clientHeight));
-    CreateControls(design.controls);
-    SetTabOrder(design.controls);
+    common::CreateControls(*this, *this, design.controls);
     hwnd = platform::qt::RegisterWindow(window.get());
 }
 
@@ -90,54 +69,55 @@ Form::Impl::~Impl() {
     platform::qt::UnregisterWindow(hwnd);
 }
 
-void Form::Impl::CreateControls(std::span<const ControlDesign> designs) {
-    for (const ControlDesign& d : designs) {
-        const std::string name = d.name;
-        shared::CheckControlName(d, controls.contains(name));
-        ControlBase* control = CreateControl(d);
-        qt::WidgetOf(control)->setObjectName(qt::Text(d.name));
-        controls[name] = control;
-    }
-}
+namespace port {
 
-ControlBase* Form::Impl::CreateControl(const ControlDesign& d) {
-    QWidget* parent = window.get();
-    if (*d.parent != '\0') {
-        const auto it = controls.find(std::string_view(d.parent));
-        parent = it == controls.end() ? nullptr
-                                      : qt::WidgetOf(dynamic_cast<forms::PictureBox*>(it->second));
-        if (parent == nullptr) {
-            shared::ThrowNotAContainer(d);
-        }
+ControlBase* CreateControl(Form::Impl& form, ControlKind kind, const char* name,
+                           PictureBox* container, PixelBounds bounds) {
+    // A control in a picture box goes into the box's inner area (qt::ContainerArea).
+    QWidget* parent = form.window.get();
+    if (container != nullptr) {
+        parent = qt::WidgetOf(container);
     }
-    switch (d.kind) {
+    QWidget* control = nullptr;
+    switch (kind) {
         case ControlKind::CommandButton:
-            return qt::CreateControlOf<qt::CommandButton>(d, parent);
+            control = new qt::CommandButton(parent);
+            break;
         case ControlKind::Label:
-            return qt::CreateControlOf<qt::Label>(d, parent);
+            control = new qt::Label(parent);
+            break;
         case ControlKind::HScrollBar:
-            return qt::CreateControlOf<qt::HScrollBar>(d, parent);
+            control = new qt::HScrollBar(parent);
+            break;
         case ControlKind::PictureBox:
-            return qt::CreatePictureBox(d, parent);
+            control = new qt::PictureBox(parent);
+            break;
     }
-    shared::ThrowUnknownKind(d);
+    if (control == nullptr) {
+        common::ThrowUnknownKind(name);
+    }
+    control->setObjectName(qt::Text(name));
+    control->setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
+    return dynamic_cast<ControlBase*>(control);
 }
 
-void Form::Impl::SetTabOrder(std::span<const ControlDesign> designs) {
+void SetTabOrder(Form::Impl& form, std::span<ControlBase* const> controls) {
     QWidget* previous = nullptr;
-    for (const ControlDesign* d : shared::TabOrder(designs)) {
-        QWidget* control = qt::WidgetOf(controls.at(d->name));
+    for (ControlBase* c : controls) {
+        QWidget* control = qt::WidgetOf(c);
         if (!(control->focusPolicy() & Qt::TabFocus)) {
             continue;  // labels take no focus
         }
         if (previous == nullptr) {
-            firstFocus = control;
+            form.firstFocus = control;
         } else {
             QWidget::setTabOrder(previous, control);
         }
         previous = control;
     }
 }
+
+}  // namespace port
 
 Form::Form(const FormDesign& design) : impl_(std::make_unique<Impl>(*this, design)) {}
 
@@ -155,7 +135,7 @@ platform::HWND Form::hWnd() const {
     return impl_->hwnd;
 }
 
-const shared::FormState& Form::State() const {
+const common::FormState& Form::State() const {
     return *impl_;
 }
 

@@ -1,10 +1,10 @@
-// Run(), the same on every platform up to its message loop (shared::RunMessageLoop).
+// Run(), the same on every port up to its message loop (port::RunMessageLoop).
 #include "forms/application.h"
 
 #include <exception>
 
 #include "forms/error_report.h"
-#include "forms/shared.h"
+#include "forms/port.h"
 
 namespace forms {
 
@@ -17,7 +17,7 @@ int Run(const std::function<std::unique_ptr<Form>()>& createStartUpForm) {
         ReportUncaughtError(std::current_exception());
         return 1;
     }
-    const int exitCode = shared::RunMessageLoop(std::move(form));
+    const int exitCode = port::RunMessageLoop(std::move(form));
     return Ending() ? 1 : exitCode;
 }
 

@@ -1,13 +1,20 @@
-// The screen's values, kept by the platform layer (ReadPrimaryScreen, which asks the system,
-// is each platform's own).
+// The screen's values, kept by the platform layer; the primary screen's are the port's to read
+// (port::PrimaryScreenTwipsPerPixel).
 #include "forms/screen.h"
 
 #include <cmath>
 
+#include "forms/port.h"
 #include "platform/instance.h"
 #include "platform/screen_metrics.h"
 
 namespace forms {
+
+void Screen::ReadPrimaryScreen() {
+    if (const std::optional<port::TwipsPerPixel> twips = port::PrimaryScreenTwipsPerPixel()) {
+        SetTwipsPerPixel(twips->x, twips->y);
+    }
+}
 
 float Screen::TwipsPerPixelX() {
     return platform::TwipsPerPixelX();

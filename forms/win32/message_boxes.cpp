@@ -1,10 +1,12 @@
-// The report of an uncaught error on Win32: the platform's side of forms/error_report.cpp.
+// The message boxes on Win32: the report of an uncaught error (forms/common/error_report.cpp)
+// and MsgBox's box (forms/common/msg_box.cpp).
 #include <string>
 
-#include "forms/shared.h"
+#include "forms/port.h"
+#include "forms/win32/form_window.h"
 #include "forms/win32/widgets.h"
 
-namespace forms::shared {
+namespace forms::port {
 
 // The program's name, as its executable file is called.
 String ErrorReportTitle() {
@@ -23,8 +25,10 @@ void ShowErrorReportBox(const String& title, const String& text) {
                   MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
-void QuitMessageLoop(int exitCode) {
-    ::PostQuitMessage(exitCode);
+void ShowMessageBox(const Form* Owner, const String& Prompt, const String& Title) {
+    const HWND owner = Owner != nullptr ? Owner->Implementation().hwnd : nullptr;
+    ::MessageBoxW(owner, win32::Wide(Prompt).c_str(), win32::Wide(Title).c_str(),
+                  MB_OK | MB_ICONWARNING | (owner == nullptr ? MB_TASKMODAL : 0));
 }
 
-}  // namespace forms::shared
+}  // namespace forms::port

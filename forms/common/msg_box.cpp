@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "forms/shared.h"
+#include "forms/port.h"
 
 namespace forms {
 namespace {
@@ -19,7 +19,7 @@ void MsgBox(const Form* Owner, const String& Prompt, const String& Title) {
         TheMessageBox()(Owner, Prompt, Title);
         return;
     }
-    shared::ShowMessageBox(Owner, Prompt, Title);
+    port::ShowMessageBox(Owner, Prompt, Title);
 }
 
 MessageBoxFunction SetMessageBox(MessageBoxFunction box) {

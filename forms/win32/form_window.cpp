@@ -2,10 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "forms/common/shared.h"
 #include "forms/error_report.h"
 #include "forms/load_picture.h"
+#include "forms/port.h"
 #include "forms/screen.h"
-#include "forms/shared.h"
 #include "forms/win32/command_button.h"
 #include "forms/win32/form_window.h"
 #include "forms/win32/hscrollbar.h"
@@ -21,28 +22,6 @@ namespace {
 
 constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = 0;
-
-RECT PixelBounds(const ControlDesign& d) {
-    const int left = Screen::TwipsToPixelsX(d.left);
-    const int top = Screen::TwipsToPixelsY(d.top);
-    return {left, top, left + Screen::TwipsToPixelsX(d.width),
-            top + Screen::TwipsToPixelsY(d.height)};
-}
-
-// A command button, label or scroll bar of the design, in `parent`.
-template <class Control>
-ControlBase* CreateControlOf(const ControlDesign& d, HWND parent) {
-    auto control = std::make_unique<Control>(parent, PixelBounds(d));
-    shared::ApplyDesign(*control, d);
-    return control.release();
-}
-
-ControlBase* CreatePictureBox(const ControlDesign& d, HWND parent, win32::PictureBox* container) {
-    RECT bounds = PixelBounds(d);
-    auto box = std::make_unique<win32::PictureBox>(parent, container, bounds);
-    shared::ApplyPictureBoxDesign(*box, d, container);
-    return box.release();
-}
 
 // Centred on the screen's work area by the window's outer rectangle.
 void CentreOnScreen(HWND hwnd) {
@@ -78,8 +57,7 @@ Form::Impl::Impl(Form& owner, const FormDesign& design) : form(owner) {
     }
     ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     try {
-        CreateControls(design.controls);
-        SetTabOrder(design.controls);
+        common::CreateControls(*this, *this, design.controls);
     } catch (...) {
         ::DestroyWindow(hwnd);
         throw;
@@ -94,37 +72,33 @@ Form::Impl::~Impl() {
     }
 }
 
-void Form::Impl::CreateControls(std::span<const ControlDesign> designs) {
-    for (const ControlDesign& d : designs) {
-        const std::string name = d.name;
-        shared::CheckControlName(d, controls.contains(name));
-        owned.emplace_back(CreateControl(d));
-        controls[name] = owned.back().get();
-    }
-}
+namespace port {
 
-ControlBase* Form::Impl::CreateControl(const ControlDesign& d) {
-    HWND parent = hwnd;
-    win32::PictureBox* container = nullptr;
-    if (*d.parent != '\0') {
-        const auto it = controls.find(std::string_view(d.parent));
-        container = it == controls.end() ? nullptr : dynamic_cast<win32::PictureBox*>(it->second);
-        if (container == nullptr) {
-            shared::ThrowNotAContainer(d);
-        }
-        parent = container->Window();
-    }
-    switch (d.kind) {
+ControlBase* CreateControl(Form::Impl& form, ControlKind kind, const char* name,
+                           PictureBox* container, PixelBounds bounds) {
+    auto* box = dynamic_cast<win32::PictureBox*>(container);
+    const HWND parent = box != nullptr ? box->Window() : form.hwnd;
+    const RECT r{bounds.left, bounds.top, bounds.left + bounds.width, bounds.top + bounds.height};
+    std::unique_ptr<ControlBase> control;
+    switch (kind) {
         case ControlKind::CommandButton:
-            return CreateControlOf<win32::CommandButton>(d, parent);
+            control = std::make_unique<win32::CommandButton>(parent, r);
+            break;
         case ControlKind::Label:
-            return CreateControlOf<win32::Label>(d, parent);
+            control = std::make_unique<win32::Label>(parent, r);
+            break;
         case ControlKind::HScrollBar:
-            return CreateControlOf<win32::HScrollBar>(d, parent);
+            control = std::make_unique<win32::HScrollBar>(parent, r);
+            break;
         case ControlKind::PictureBox:
-            return CreatePictureBox(d, parent, container);
+            control = std::make_unique<win32::PictureBox>(parent, box, r);
+            break;
     }
-    shared::ThrowUnknownKind(d);
+    if (control == nullptr) {
+        common::ThrowUnknownKind(name);
+    }
+    form.owned.push_back(std::move(control));
+    return form.owned.back().get();
 }
 
 // The z-order of sibling windows follows the tab indexes, for the dialog manager's arrow keys
@@ -132,10 +106,10 @@ ControlBase* Form::Impl::CreateControl(const ControlDesign& d) {
 // Tab itself walks tabOrder, into the picture boxes that hold controls, where the dialog manager
 // does not go: it either stops at such a box and never enters it, or (WS_EX_CONTROLPARENT)
 // enters it and never stops at the box itself.
-void Form::Impl::SetTabOrder(std::span<const ControlDesign> designs) {
+void SetTabOrder(Form::Impl& form, std::span<ControlBase* const> controls) {
     std::map<HWND, HWND> previousIn;  // by parent window
-    for (const ControlDesign* d : shared::TabOrder(designs)) {
-        auto* control = dynamic_cast<win32::Win32Control*>(controls.at(d->name));
+    for (ControlBase* c : controls) {
+        auto* control = dynamic_cast<win32::Win32Control*>(c);
         const HWND window = control->Window();
         const HWND parent = ::GetParent(window);
         const auto previous = previousIn.find(parent);
@@ -143,13 +117,15 @@ void Form::Impl::SetTabOrder(std::span<const ControlDesign> designs) {
                        0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         previousIn[parent] = window;
         if (control->TakesFocus()) {
-            tabOrder.push_back(window);
+            form.tabOrder.push_back(window);
         }
     }
-    if (!tabOrder.empty()) {
-        firstFocus = tabOrder.front();
+    if (!form.tabOrder.empty()) {
+        form.firstFocus = form.tabOrder.front();
     }
 }
+
+}  // namespace port
 
 HWND Form::Impl::NextInTabOrder(HWND from, bool backwards) const {
     const auto count = static_cast<std::ptrdiff_t>(tabOrder.size());
@@ -233,7 +209,7 @@ platform::HWND Form::hWnd() const {
     return platform::win32::FromSystem(impl_->hwnd);
 }
 
-const shared::FormState& Form::State() const {
+const common::FormState& Form::State() const {
     return *impl_;
 }
 
