@@ -48,25 +48,6 @@ struct Report {
     std::function<void(const QString&)> warning;
 };
 
-QByteArray Encoded(const QImage& image, const QByteArray& format, int quality) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    if (IsJpeg(format)) {
-        writer.setQuality(quality);
-    }
-    bool written = false;
-    {
-        const picture_loader::DecoderOutputHidden quiet;  // libpng's own messages
-        written = writer.write(image);
-    }
-    if (!written) {
-        return {};
-    }
-    return bytes;
-}
-
 // The colour profile to write with pixels of that many bytes: the file's own, else the one that
 // the reader made of what the file says; none that describes other pixels (a CMYK profile for
 // what is now RGB, a grey one for colour).
@@ -81,40 +62,60 @@ QByteArray ProfileFor(const Source& source, const Metadata& metadata, int bytesP
     return {};
 }
 
-// The file's bytes in `format`, with what the source says besides its pixels unless
-// `arguments.strip`. Warns when that cannot be written.
-QByteArray OutputFile(QImage image, const Source& source, const BlurJob& job,
-                      const Arguments& arguments, int bytesPerPixel, const Report& report) {
+bool Encode(const QImage& image, QIODevice& device, const QByteArray& format, int quality) {
+    QImageWriter writer(&device, format);
+    if (IsJpeg(format)) {
+        writer.setQuality(quality);
+    }
+    return writer.write(image);
+}
+
+// Writes the blurred picture in the job's format, with what the source says besides its pixels
+// (`about`: its colour space, resolution and texts; the metadata in its bytes) unless
+// `arguments.strip`. The image writer writes the colour profiles that Qt reads; the metadata
+// library writes EXIF into a JPEG, and into a JPEG or PNG a profile that Qt does not read (a
+// grey one). Warns when the metadata cannot be written.
+void WriteOutput(QImage image, const Source& about, const BlurJob& job, const Arguments& arguments,
+                 int bytesPerPixel, const Report& report) {
     QByteArray profile;
     Metadata metadata;
     if (!arguments.strip) {
-        metadata = ReadMetadata(source.bytes);
-        profile = ProfileFor(source, metadata, bytesPerPixel);
-        for (const QString& key : source.image.textKeys()) {
-            image.setText(key, source.image.text(key));
+        metadata = ReadMetadata(about.bytes);
+        profile = ProfileFor(about, metadata, bytesPerPixel);
+        for (const QString& key : about.image.textKeys()) {
+            image.setText(key, about.image.text(key));
         }
     }
-    const bool exiv2 = HoldsMetadata(job.format);
-    // Where the metadata library writes the profile, the image writer writes none of its own.
-    image.setColorSpace(exiv2 || profile.isEmpty() ? QColorSpace()
-                                                   : QColorSpace::fromIccProfile(profile));
-    QByteArray bytes = Encoded(image, job.format, arguments.quality);
-    if (bytes.isEmpty()) {
-        throw Failure{kOutput, QStringLiteral("无法把“%1”编码为 %2")
-                                   .arg(Named(job.output, QStringLiteral("标准输出")),
-                                        QString::fromLatin1(job.format).toUpper())};
-    }
+    const QColorSpace space =
+        profile.isEmpty() ? QColorSpace() : QColorSpace::fromIccProfile(profile);
+    image.setColorSpace(space);
+    const QByteArray extraProfile = space.isValid() ? QByteArray() : profile;
     const ExifBlock* exif =
-        IsJpeg(job.format) && source.format == "jpeg" ? metadata.exif.get() : nullptr;
-    if (exiv2 && (!profile.isEmpty() || exif != nullptr) &&
-        !AddMetadata(
-            bytes, profile, exif,
-            arguments.autoOrient && source.orientation != QImageIOHandler::TransformationNone,
-            image.size())) {
+        IsJpeg(job.format) && about.format == "jpeg" ? metadata.exif.get() : nullptr;
+    if (!HoldsMetadata(job.format) || (extraProfile.isEmpty() && exif == nullptr)) {
+        WriteFile(job.output, [&](QIODevice& device) {
+            return Encode(image, device, job.format, arguments.quality);
+        });
+        return;
+    }
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        const picture_loader::DecoderOutputHidden quiet;  // libpng's own messages
+        if (!Encode(image, buffer, job.format, arguments.quality)) {
+            bytes.clear();
+        }
+    }
+    const bool oriented =
+        arguments.autoOrient && about.orientation != QImageIOHandler::TransformationNone;
+    if (!bytes.isEmpty() && !AddMetadata(bytes, extraProfile, exif, oriented, image.size())) {
         report.warning(QStringLiteral("%1 的颜色配置文件或 EXIF 无法写入，写出的图片不带它们")
                            .arg(Named(job.output, QStringLiteral("标准输出"))));
     }
-    return bytes;
+    WriteFile(job.output, [&](QIODevice& device) {
+        return !bytes.isEmpty() && device.write(bytes) == bytes.size();
+    });
 }
 
 // One picture's way: read, blurred as grey, colour or with alpha, written. Returns the blur's
@@ -128,9 +129,11 @@ double BlurFile(const BlurJob& job, const Arguments& arguments, int threads, con
                                       "缺少的部分按解码器补上的灰色写出")
                            .arg(Named(job.input, QStringLiteral("标准输入"))));
     }
-    Working picture = Prepare(source.image);
-    // The decoded pixels go: the source keeps only what the output's metadata needs.
-    source.image = source.image.copy(0, 0, 1, 1);
+    // The decoded pixels go into the working picture; the source keeps what the output's
+    // metadata needs.
+    QImage decoded = std::move(source.image);
+    source.image = decoded.copy(0, 0, 1, 1);
+    Working picture = Prepare(std::move(decoded));
     if (arguments.autoOrient) {
         Orient(picture, source.orientation);
     }
@@ -139,10 +142,9 @@ double BlurFile(const BlurJob& job, const Arguments& arguments, int threads, con
     report.stage(QStringLiteral("模糊"));
     const double milliseconds = Blur(picture, radiusX, radiusY, threads);
     report.stage(QStringLiteral("写入 ") + Named(job.output, QStringLiteral("标准输出")));
-    const QByteArray bytes = OutputFile(ForOutput(picture, job.format), source, job, arguments,
-                                        picture.bytesPerPixel, report);
-    picture.image = QImage();
-    WriteFile(job.output, [&](QIODevice& device) { return device.write(bytes) == bytes.size(); });
+    QImage output = ForOutput(picture, job.format);
+    picture.image = QImage();  // the output alone holds the pixels, and changes them in place
+    WriteOutput(std::move(output), source, job, arguments, picture.bytesPerPixel, report);
     return milliseconds;
 }
 
@@ -198,8 +200,9 @@ class PixelBudget {
 // the threads that have no picture left lend themselves to the blur of those still under way.
 int BlurMany(const QList<BlurJob>& jobs, const Arguments& arguments) {
     if (!QFileInfo(arguments.outputFolder).isDir()) {
-        throw Failure{kOutput, QStringLiteral("输出文件夹“%1”不存在，或不是文件夹")
-                                   .arg(picture_loader::Printable(arguments.outputFolder))};
+        throw Failure{
+            kOutput,
+            QStringLiteral("输出文件夹“%1”不存在，或不是文件夹").arg(arguments.outputFolder)};
     }
     const int threads = arguments.threads > 0
                             ? arguments.threads

@@ -42,43 +42,42 @@ QImage Repacked(const QImage& bgra, QImage::Format format, const int (&take)[kBy
 
 }  // namespace
 
-Working Prepare(const QImage& decoded) {
-    if (decoded.format() == QImage::Format_Grayscale8) {
-        QImage grey = decoded.copy();
-        if (grey.isNull()) {
-            throw std::bad_alloc();
-        }
-        grey.setColorSpace(QColorSpace());
-        return {grey, 1};
+Working Prepare(QImage decoded) {
+    // Converted in place where the formats allow, so that a picture is held once where it can.
+    if (decoded.format() == QImage::Format_Grayscale16) {
+        decoded.convertTo(QImage::Format_Grayscale8);
     }
-    QImage bgra = decoded.convertToFormat(QImage::Format_ARGB32);
-    if (bgra.isNull()) {
+    if (decoded.format() == QImage::Format_Grayscale8) {
+        decoded.setColorSpace(QColorSpace());
+        return {std::move(decoded), 1};
+    }
+    decoded.convertTo(QImage::Format_ARGB32);
+    if (decoded.isNull()) {
         throw std::bad_alloc();
     }
+    decoded.setColorSpace(QColorSpace());
     bool grey = true;
     bool opaque = true;
-    for (int y = 0; y < bgra.height() && opaque; ++y) {
-        const uchar* row = bgra.constScanLine(y);
-        for (int x = 0; x < bgra.width(); ++x) {
+    for (int y = 0; y < decoded.height() && opaque; ++y) {
+        const uchar* row = decoded.constScanLine(y);
+        for (int x = 0; x < decoded.width(); ++x) {
             const uchar* p = row + 4 * x;
             opaque = opaque && p[3] == 0xFF;
             grey = grey && p[0] == p[1] && p[1] == p[2];
         }
     }
     if (!opaque) {
-        bgra.setColorSpace(QColorSpace());
-        // Qt's own premultiplication; its writers undo it with their own, as they must.
-        QImage premultiplied = bgra.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        if (premultiplied.isNull()) {
+        // Qt's own premultiplication; its writers undo it with their own.
+        decoded.convertTo(QImage::Format_ARGB32_Premultiplied);
+        if (decoded.isNull()) {
             throw std::bad_alloc();
         }
-        premultiplied.setColorSpace(QColorSpace());
-        return {premultiplied, 4};
+        return {std::move(decoded), 4};
     }
     if (grey) {
-        return {Repacked<1>(bgra, QImage::Format_Grayscale8, {0}), 1};
+        return {Repacked<1>(decoded, QImage::Format_Grayscale8, {0}), 1};
     }
-    return {Repacked<3>(bgra, QImage::Format_RGB888, {2, 1, 0}), 3};
+    return {Repacked<3>(decoded, QImage::Format_RGB888, {2, 1, 0}), 3};
 }
 
 void Orient(Working& picture, QImageIOHandler::Transformations orientation) {

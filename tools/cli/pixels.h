@@ -21,7 +21,7 @@ struct Working {
 // when some pixel is not opaque, else colour. A colour picture's bytes are those that the
 // window's image buffer holds. The resolution goes along; the colour profile and the texts do
 // not. An image that memory cannot hold throws std::bad_alloc.
-Working Prepare(const QImage& decoded);
+Working Prepare(QImage decoded);
 
 // Turns the picture as `orientation` says (mirrored, flipped, then turned a quarter clockwise),
 // its resolution turned with it.

@@ -27,7 +27,7 @@ class RecordedInput final : public QIODevice {
     RecordedInput() { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
     bool isSequential() const override { return true; }
     const QByteArray& Recorded() const { return recorded_; }
-    bool Whole() const { return ended_ && whole_; }
+    bool CutShort() const { return ended_ && end_.CutShort(); }
 
   protected:
     qint64 readData(char* data, qint64 size) override {
@@ -40,9 +40,8 @@ class RecordedInput final : public QIODevice {
                 return -1;
             }
             ended_ = got == 0;
-            const qint64 room = kSourceBytes - recorded_.size();
-            whole_ = whole_ && got <= room;
-            recorded_.append(data, std::min<qint64>(got, room));
+            recorded_.append(data, std::min<qint64>(got, kSourceBytes - recorded_.size()));
+            end_.Feed(data, got);
             return got;
         }
     }
@@ -51,55 +50,62 @@ class RecordedInput final : public QIODevice {
 
   private:
     QByteArray recorded_;
+    JpegEnd end_;
     bool ended_ = false;
-    bool whole_ = true;
 };
 
-// The file's first bytes, up to kSourceBytes; none when it is no longer a regular file.
-QByteArray Head(const QString& path, bool& whole) {
-    whole = false;
+// The file's first bytes, up to kSourceBytes, and whether it is a JPEG cut short; nothing when
+// it is no longer a regular file.
+QByteArray Head(const QString& path, bool& cutShort) {
+    cutShort = false;
     const int fd = open(picture_loader::NativeFileName(path).constData(),
                         O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         return {};
     }
-    QByteArray bytes;
+    QByteArray head;
     struct stat status {};
     if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        bytes.resize(static_cast<qsizetype>(std::min<qint64>(status.st_size, kSourceBytes)));
-        qsizetype held = 0;
-        while (held < bytes.size()) {
-            const ssize_t got =
-                ::read(fd, bytes.data() + held, static_cast<std::size_t>(bytes.size() - held));
+        JpegEnd end;
+        QByteArray chunk(qsizetype{1} << 20, Qt::Uninitialized);
+        while (true) {
+            const ssize_t got = ::read(fd, chunk.data(), static_cast<std::size_t>(chunk.size()));
             if (got < 0 && errno == EINTR) {
                 continue;
             }
-            if (got <= 0) {
+            if (got < 0) {
+                end = {};
                 break;
             }
-            held += got;
+            if (got == 0) {
+                break;
+            }
+            head.append(chunk.constData(), std::min<qint64>(got, kSourceBytes - head.size()));
+            end.Feed(chunk.constData(), got);
+            if (head.size() >= kSourceBytes && !head.startsWith("\xFF\xD8")) {
+                break;  // not a JPEG: the head is all that is wanted
+            }
         }
-        bytes.resize(held);
-        whole = held == status.st_size;
+        cutShort = end.CutShort();
     }
     close(fd);
-    return bytes;
+    return head;
 }
 
 }  // namespace
 
 Source ReadSource(const QString& path) {
     Source source;
-    bool whole = false;
+    bool cutShort = false;
     try {
         if (path == kStandardStream) {
             RecordedInput input;
             source.image = picture_loader::ReadImageStream(input, QStringLiteral("标准输入"));
             source.bytes = input.Recorded();
-            whole = input.Whole();
+            cutShort = input.CutShort();
         } else {
             source.image = picture_loader::LoadImage(path);
-            source.bytes = Head(path, whole);
+            source.bytes = Head(path, cutShort);
         }
     } catch (const platform::Error& error) {
         throw Failure{kInput, QString::fromUtf8(error.what())};
@@ -111,7 +117,7 @@ Source ReadSource(const QString& path) {
     reader.setDecideFormatFromContent(true);
     source.format = reader.format();
     source.orientation = reader.transformation();
-    source.incomplete = whole && source.format == "jpeg" && JpegCutShort(source.bytes);
+    source.incomplete = source.format == "jpeg" && cutShort;
     return source;
 }
 
@@ -125,39 +131,60 @@ QSize AnnouncedSize(const QString& path) {
     return reader.size();
 }
 
-bool JpegCutShort(const QByteArray& bytes) {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype size = bytes.size();
-    if (size < 2 || data[0] != 0xFF || data[1] != 0xD8) {
-        return false;
+void JpegEnd::Feed(const char* bytes, qint64 size) {
+    for (qint64 i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        switch (state_) {
+            case State::Start:
+                state_ = byte == 0xFF ? State::Start2 : State::NotJpeg;
+                break;
+            case State::Start2:
+                state_ = byte == 0xD8 ? State::Data : State::NotJpeg;
+                break;
+            case State::NotJpeg:
+            case State::Ended:
+                return;
+            case State::Data:  // between segments, or the coded data of a scan
+                if (byte == 0xFF) {
+                    state_ = State::Marker;
+                }
+                break;
+            case State::Marker:
+                // Fill bytes; in coded data 0xFF 0x00 is a data byte and 0xD0 to 0xD7 restart
+                // markers; 0x01 stands alone.
+                if (byte == 0xFF) {
+                    break;
+                }
+                if (byte == 0xD9) {
+                    state_ = State::Ended;
+                    return;
+                }
+                state_ = byte == 0x00 || (byte >= 0xD0 && byte <= 0xD7) || byte == 0x01
+                             ? State::Data
+                             : State::Length1;
+                break;
+            case State::Length1:
+                length_ = byte;
+                state_ = State::Length2;
+                break;
+            case State::Length2: {
+                const unsigned length = length_ << 8 | byte;
+                skip_ = length > 2 ? length - 2 : 0;
+                state_ = skip_ > 0 ? State::Segment : State::Data;
+                break;
+            }
+            case State::Segment: {
+                // The segment's bytes (a scan's data follows its header).
+                const qint64 taken = std::min(skip_, size - i);
+                skip_ -= taken;
+                i += taken - 1;
+                if (skip_ == 0) {
+                    state_ = State::Data;
+                }
+                break;
+            }
+        }
     }
-    qsizetype at = 2;
-    while (at < size) {
-        if (data[at] != 0xFF) {
-            ++at;  // coded data of a scan
-            continue;
-        }
-        while (at < size && data[at] == 0xFF) {
-            ++at;  // fill bytes
-        }
-        if (at == size) {
-            break;
-        }
-        const unsigned char marker = data[at++];
-        if (marker == 0xD9) {
-            return false;  // the end of the picture
-        }
-        // In coded data 0xFF 0x00 is a data byte and 0xD0 to 0xD7 are restart markers; 0x01
-        // stands alone.
-        if (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
-            continue;
-        }
-        if (at + 2 > size) {
-            break;
-        }
-        at += (data[at] << 8 | data[at + 1]);  // a segment; a scan's data follows its header
-    }
-    return true;
 }
 
 }  // namespace cli
