@@ -320,30 +320,48 @@ QString HelpText() {
                "      模糊一张图片并写入输出文件，打印模糊本身的用时（毫秒，三位小数）。\n"
                "      输入可以是窗口能打开的任何图片（BMP、JPEG、GIF、PNG 等）；\n"
                "      输出格式由扩展名决定：.bmp、.png、.jpg 或 .jpeg。\n"
-               "      输入为 - 时从标准输入读取；输出为 - 时以 PNG "
-               "写到标准输出，用时改打印到标准错误。\n"
+               "      输入为 - 时从标准输入读取；输出为 - 时写到标准输出（默认 PNG），\n"
+               "      用时改打印到标准错误。\n"
+               "      灰度图片按灰度模糊和写出；带透明度的图片按预乘透明度模糊，\n"
+               "      输出格式有透明度（PNG 等）时保留透明度，否则写出它在黑色上的颜色。\n"
+               "      按 EXIF 方向把照片转正；保留颜色配置文件和分辨率，JPEG 到 JPEG 时保留 "
+               "EXIF。\n"
                "      例：quorblend-cli blur photo.jpg blurred.png --radius 30\n"
+               "  blur 输入… -o 文件夹 [--format 格式] [选项…]\n"
+               "      把每个输入模糊后以原文件名写入文件夹，同时处理多个文件；\n"
+               "      某个文件失败时报告一行并继续，最后以状态 %12 结束。\n"
+               "      例：quorblend-cli blur *.jpg -o blurred --format png\n"
                "  time 输入 [--radius R | --rx RX --ry RY] [--repeat N] [--threads N]\n"
                "      每次都从未模糊的图片开始，模糊 N "
                "次，打印图片大小和单次模糊用时的最短、中位、最长值。\n"
                "      例：quorblend-cli time photo.jpg --repeat 50\n"
                "\n"
                "选项：\n"
-               "  -r, --radius R   水平和垂直半径，默认 %1；小于 %2 按 %2，大于 %3 按 %3\n"
+               "  -r, --radius R   水平和垂直半径，默认 %1；0 按 %2，大于 %3 按 %3，不能是负数\n"
                "      --rx RX      水平半径（另一个方向默认 %1）\n"
                "      --ry RY      垂直半径（另一个方向默认 %1）\n"
                "  -q, --quality Q  JPEG 质量，%4 到 %5，默认 %6\n"
+               "  -o, --output-dir 文件夹\n"
+               "                   输出文件夹：命令中的文件名都是输入，结果用原文件名\n"
+               "      --format 格式\n"
+               "                   输出格式（bmp、png、jpg 等）：用于标准输出，\n"
+               "                   或与 -o 同用时替换文件的扩展名\n"
+               "      --strip      不写出颜色配置文件、EXIF 和文字说明（分辨率照旧）\n"
+               "      --no-auto-orient\n"
+               "                   不按 EXIF 方向旋转像素，保留原有的方向标记\n"
                "      --repeat N   time 模糊的次数，默认 %7\n"
-               "  -t, --threads N  模糊所用的线程数，默认为处理器的线程数；1 "
+               "  -t, --threads N  所用的线程数，默认（或 0）为处理器的线程数；1 "
                "即窗口所用的单线程模糊。\n"
-               "                   较小的图片总在一个线程上模糊\n"
+               "                   较小的图片总在一个线程上模糊；多个文件时同时处理多个文件\n"
                "      --verbose    每个阶段（读取、模糊、写入）开始时在标准错误上打印一行；\n"
-               "                   不加此选项时，只在标准错误是终端且该阶段超过一秒时打印\n"
+               "                   不加此选项时，只在标准错误是终端且该阶段超过一秒时打印，\n"
+               "                   多个文件时在终端上显示进度条\n"
                "  -h, --help       显示本说明\n"
                "  -V, --version    显示版本号\n"
                "  --               结束选项：其后的参数都是文件名，即使以 - 开头\n"
                "\n"
-               "退出状态：%8 成功，%9 命令行有误，%10 输入无法读取，%11 输出无法写入。\n")
+               "退出状态：%8 成功，%9 命令行有误，%10 输入无法读取，%11 输出无法写出，\n"
+               "%12 多个文件中有的没有写出。\n")
         .arg(kWindowStartRadius)
         .arg(quorblend::kMinRadius)
         .arg(quorblend::kMaxRadius)
@@ -354,7 +372,8 @@ QString HelpText() {
         .arg(kSuccess)
         .arg(kUsage)
         .arg(kInput)
-        .arg(kOutput);
+        .arg(kOutput)
+        .arg(kSomeFailed);
 }
 
 QString VersionText() {

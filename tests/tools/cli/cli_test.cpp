@@ -528,6 +528,26 @@ TEST_F(CliTest, OnATerminalOnlyALongStageSaysSo) {
     }
 }
 
+// Several files on a terminal: a bar of the files done, drawn over and over on one line, and
+// gone at the end; the results on standard output as usual.
+TEST_F(CliTest, OnATerminalSeveralFilesShowABar) {
+    QStringList inputs;
+    for (int i = 0; i < 4; ++i) {
+        inputs << Path(QStringLiteral("noise%1.png").arg(i));
+        ASSERT_TRUE(QFile::copy(noise_, inputs.last()));
+    }
+    QByteArray terminal;
+    const Result result =
+        CliOnATerminal(QStringList{"blur"} + inputs + QStringList{"-o", Path("out")}, terminal);
+    ASSERT_EQ(result.status, 0) << terminal.toStdString();
+    EXPECT_EQ(QString::fromUtf8(result.out).count(QStringLiteral("Quorblend用时：")), 4);
+    const QString text = QString::fromUtf8(terminal);
+    EXPECT_TRUE(text.contains(QStringLiteral("] 0/4 个文件"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("] 4/4 个文件"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\x1b[K"))) << "the bar cleared at the end";
+    EXPECT_FALSE(text.contains(QLatin1Char('\n'))) << text.toStdString();
+}
+
 // The options that --help lists are those of the manual page and of the README's section on
 // the tool: none is added to one and forgotten in another.
 TEST_F(CliTest, HelpManualAndReadmeNameTheSameOptions) {
