@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <new>
@@ -237,6 +238,10 @@ int BlurMany(const QList<BlurJob>& jobs, const Arguments& arguments) {
                 ++failed;
             } catch (const std::bad_alloc&) {
                 console.Error(QStringLiteral("%1：内存不足，图片太大").arg(job.input));
+                ++failed;
+            } catch (const std::exception& error) {
+                console.Error(
+                    QStringLiteral("%1：%2").arg(job.input, QString::fromUtf8(error.what())));
                 ++failed;
             }
             --busy;
