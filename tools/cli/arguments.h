@@ -31,7 +31,7 @@ struct Arguments {
     int repeat = kDefaultRepeat;    // time only
     int threads = 0;                // for the blur; 0: as many as the processor runs
     bool verbose = false;           // a line on standard error as each stage begins
-    bool strip = false;             // blur: no colour profile, EXIF or resolution written
+    bool strip = false;             // blur: no colour profile, EXIF or texts written
     bool autoOrient = true;         // blur: the EXIF orientation applied to the pixels
     // At least 0 as given: the blur takes 0 as 1 and clamps the rest.
     std::int32_t radiusX = kWindowStartRadius;
