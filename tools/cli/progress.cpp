@@ -30,10 +30,10 @@ void Progress::PrintStage(const QString& text) const {
     }
 }
 
-Progress::Progress(bool verbose, bool onTerminal)
-    : mode_(verbose                               ? Mode::Verbose
-            : onTerminal && isatty(STDERR_FILENO) ? Mode::Terminal
-                                                  : Mode::Quiet) {
+Progress::Progress(bool verbose)
+    : mode_(verbose                 ? Mode::Verbose
+            : isatty(STDERR_FILENO) ? Mode::Terminal
+                                    : Mode::Quiet) {
     if (mode_ == Mode::Quiet) {
         return;
     }

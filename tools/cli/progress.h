@@ -13,11 +13,10 @@ namespace cli {
 
 class Progress {
   public:
-    // On a terminal a stage's line appears once it has run for `delay` (unless not
-    // `onTerminal`); with `verbose`, every stage's line appears as it begins, wherever standard
-    // error goes; else none at all.
+    // On a terminal a stage's line appears once it has run for `delay`; with `verbose`, every
+    // stage's line appears as it begins, wherever standard error goes; else none at all.
     static constexpr std::chrono::milliseconds kDelay{1000};
-    explicit Progress(bool verbose, bool onTerminal = true);
+    explicit Progress(bool verbose);
     ~Progress();
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
