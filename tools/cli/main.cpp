@@ -1,5 +1,6 @@
 // quorblend-cli: the window's blur on picture files, from the command line.
 #include <QCoreApplication>
+#include <QLoggingCategory>
 
 #include <cstdio>
 #include <new>
@@ -50,6 +51,8 @@ int main(int argc, char* argv[]) {
     // size in pixels.
     platform::SetTwipsPerPixel(15.0f, 15.0f);
     picture_loader::HideDecoderMessages();
+    // A colour profile that Qt does not read (a grey one) is still carried over, by other means.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.icc.warning=false"));
     try {
         const int status = Run(cli::ParseArguments(Arguments(argc, argv)));
         if (std::fflush(stdout) != 0) {

@@ -54,6 +54,10 @@ QString WhyNotWritten(int error, int dir = -1) {
         case EROFS:
             return QStringLiteral("文件系统是只读的");
         case ENOENT:
+            if (dir >= 0) {  // the folder is there, and makes no files (as /proc)
+                return QStringLiteral("这个文件夹里不能新建文件");
+            }
+            return QStringLiteral("文件夹不存在");
         case ENOTDIR:
             return QStringLiteral("文件夹不存在");
         case ENAMETOOLONG:
@@ -165,12 +169,12 @@ void CheckOutput(const QString& path) {
 
 namespace {
 
-void WriteStandardOutput(const QImage& image) {
+void WriteStandardOutput(const Encoder& encode) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!Encode(image, buffer, "png", -1)) {
-        RefuseOutput(kStandardStream, QStringLiteral("无法编码为 PNG"));
+    if (!encode(buffer)) {
+        RefuseOutput(kStandardStream, QStringLiteral("无法编码"));
     }
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly) || out.write(bytes) != bytes.size() ||
@@ -190,8 +194,12 @@ platform::StdPicturePtr ReadPicture(const QString& path) {
 }
 
 void WriteImage(const QImage& image, const QString& path, const QByteArray& format, int quality) {
+    WriteFile(path, [&](QIODevice& device) { return Encode(image, device, format, quality); });
+}
+
+void WriteFile(const QString& path, const Encoder& encode) {
     if (path == kStandardStream) {
-        WriteStandardOutput(image);
+        WriteStandardOutput(encode);
         return;
     }
     CheckOutput(path);
@@ -267,7 +275,7 @@ void WriteImage(const QImage& image, const QString& path, const QByteArray& form
         bool encoded = false;
         {
             const picture_loader::DecoderOutputHidden quiet;  // libpng's own "Write Error"
-            encoded = Encode(image, device, format, quality);
+            encoded = encode(device);
         }
         if (!encoded || device.Error() != 0) {
             const QString why = device.Error() != 0 ? WhyNotWritten(device.Error(), dir)
