@@ -96,6 +96,20 @@ def test_refused_with_nothing_written(case):
             np.testing.assert_array_equal(array, snapshot)
 
 
+@pytest.mark.parametrize("shape, strides", [((2, 7, 3), (1 << 31, 3, 1)),
+                                             ((1, 1 << 30, 4), (0, 4, 1))],
+                         ids=["rows too far apart", "row too long"])
+def test_pictures_too_large_for_the_library_are_refused_before_a_byte_is_read(shape, strides):
+    # Views far beyond the small array under them: reading them would fault.
+    base = picture()
+    before = base.copy()
+    view = np.lib.stride_tricks.as_strided(base, shape, strides)
+    for blur in (quorblend.box_blur, quorblend.box_blur_inplace):
+        with pytest.raises(ValueError, match="too large for the blur"):
+            blur(view, 3)
+    np.testing.assert_array_equal(base, before)
+
+
 @pytest.mark.parametrize("image", [
     read_only(picture()),
     memoryview(bytes(126)).cast("B", (6, 7, 3)),
