@@ -53,3 +53,41 @@ def test_the_stubs_name_the_functions_and_their_parameters():
 def test_the_example_of_the_package_documentation_runs():
     import doctest
     assert doctest.testmod(quorblend).failed == 0
+
+
+USE = '''
+import numpy as np
+import numpy.typing as npt
+import quorblend
+
+picture: npt.NDArray[np.uint8] = np.zeros((4, 4, 3), np.uint8)
+reveal_type(quorblend.box_blur(picture, 3, rx=2, threads=0))
+reveal_type(quorblend.box_blur(memoryview(bytearray(48)).cast("B", (4, 4, 3))))
+out = bytearray(48)
+reveal_type(quorblend.box_blur(picture, out=out))
+reveal_type(quorblend.box_blur_inplace(picture, 5))
+reveal_type(quorblend.__version__)
+quorblend.box_blur(picture, rx="3")
+quorblend.box_blur_inplace(picture, out=picture)
+'''
+
+
+def test_the_stubs_type_a_users_calls(tmp_path, monkeypatch):
+    import mypy.api
+    use = tmp_path / "use.py"
+    use.write_text(USE, encoding="utf-8")
+    monkeypatch.setenv("MYPYPATH", str(PACKAGE.parent))
+    report, _, _ = mypy.api.run(["--strict", "--ignore-missing-imports", "--no-error-summary",
+                                 f"--cache-dir={tmp_path / 'cache'}", str(use)])
+    # "use.py:LINE: note: Revealed type is ..." and "use.py:LINE: error: ..."
+    found = [line[len(str(use)) + 1:].split(": ", 2) for line in report.splitlines()
+             if line.startswith(f"{use}:")]
+    revealed = [text for _, kind, text in found if kind == "note" and "Revealed" in text]
+    errors = [int(line) for line, kind, _ in found if kind == "error"]
+    assert len(revealed) == 5, report
+    assert "ndarray" in revealed[0] and "unsignedinteger" in revealed[0], report
+    assert "ndarray" in revealed[1], report
+    assert "bytearray" in revealed[2], report
+    assert '"None"' in revealed[3], report
+    assert "str" in revealed[4], report
+    assert errors == [13, 14], report  # the two wrong calls, and nothing else
