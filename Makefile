@@ -92,7 +92,7 @@ bench:
 # Release build, and the C call of the library it loads.
 bench-python:
 	@scripts/install-deps bench
-	@$(call configure_quietly,bench,$(BENCH_BUILD))
+	@$(call configure_quietly,bench,$(BENCH_BUILD),-DQUORBLEND_PYTHON=ON)
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target quorblend_python
 	@PYTHONPATH=$(BENCH_BUILD)/python /usr/bin/python3 python/bench/quorblend_bench.py \
 		--json $(BENCH_BUILD)/bench-python.json
