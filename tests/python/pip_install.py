@@ -44,8 +44,10 @@ def main():
     env = dict(os.environ, PIP_NO_INDEX="1", PIP_NO_CACHE_DIR="1",
                PIP_DISABLE_PIP_VERSION_CHECK="1")
     env.pop("PYTHONPATH", None)
-    run([python, "-m", "pip", "install", "--no-build-isolation",
-         f"--config-settings=builddir={work / 'build'}", source], env=env, cwd=work)
+    # meson-python builds in a temporary folder of the working folder, WORK. (Given a build
+    # folder of its own, version 0.12 reconfigures one it did not make when its file of the
+    # interpreter's path, .mesonpy-native-file.ini in the source tree, is already there.)
+    run([python, "-m", "pip", "install", "--no-build-isolation", source], env=env, cwd=work)
     run([python, "-c", CHECK], env=env, cwd=work)
 
 
