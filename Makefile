@@ -119,6 +119,10 @@ windows:
 windows-zip: windows
 	@cd $(WINDOWS_BUILD) && cpack -G ZIP --config CPackConfig.cmake
 
+# quorblend-<version>-windows-x86-setup.exe, the installer, in the Windows build folder.
+windows-installer: windows
+	@cd $(WINDOWS_BUILD) && cpack -G NSIS --config CPackConfig.cmake
+
 test-windows: windows
 	@scripts/wine-prefix $(WINDOWS_BUILD)/wineprefix
 	@cd $(WINDOWS_BUILD) && status=0; ctest --output-on-failure -j $(JOBS) || status=$$?; \
