@@ -37,8 +37,12 @@ ARM_CPUS ?= max,sve=off cortex-a72 max max,sve-default-vector-length=16 \
 WINDOWS_BUILD ?= build-windows
 
 # `make install`: the build installed under PREFIX, below DESTDIR when given (a staging root).
+# The build is configured for PREFIX first, so that the folders below it are the ones the
+# system uses there (lib/<multiarch triplet> for /usr). The list of the files put in place
+# (below DESTDIR) is kept in the build folder for `make uninstall`, which removes them.
 PREFIX ?= /usr/local
 DESTDIR ?=
+INSTALLED_FILES = $(BUILD)/installed-files.txt
 
 # `make deb`: the Debian package, built from a copy of the tree in a folder of its own.
 DEB_BUILD ?= build-deb
@@ -47,8 +51,8 @@ DEB_BUILD ?= build-deb
 # options $(3) besides, quietly: CMake's output is shown only when the configuration fails.
 configure_quietly = out=$$(cmake --preset $(1) -B $(2) $(3) 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
 
-.PHONY: all deps configure build test run install clean bench format test-sanitize fuzz \
-	test-arm windows test-windows windows-zip deb
+.PHONY: all deps configure build test run install uninstall clean bench format test-sanitize fuzz \
+	test-arm windows test-windows windows-zip windows-installer deb
 
 all: build
 
@@ -67,8 +71,14 @@ test: build
 run: build
 	@$(BUILD)/window/quorblend
 
-install: build
-	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+install: deps
+	@$(call configure_quietly,default,$(BUILD),$(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX="$(PREFIX)")
+	@cmake --build $(BUILD) -j $(JOBS)
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
+	@sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt >$(INSTALLED_FILES)
+
+uninstall:
+	@scripts/uninstall $(INSTALLED_FILES)
 
 # Built and tested by dpkg-buildpackage, checked by lintian, its file list checked.
 deb:
