@@ -46,13 +46,15 @@ INSTALLED_FILES = $(BUILD)/installed-files.txt
 
 # `make deb`: the Debian package, built from a copy of the tree in a folder of its own.
 DEB_BUILD ?= build-deb
+# `make test-debian-system`: those packages in a minimal Debian 12 system made with debootstrap.
+DEB_SYSTEM ?= $(DEB_BUILD)/system
 
 # Configures with the preset $(1) of CMakePresets.json in the build folder $(2), with the CMake
 # options $(3) besides, quietly: CMake's output is shown only when the configuration fails.
 configure_quietly = out=$$(cmake --preset $(1) -B $(2) $(3) 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
 
 .PHONY: all deps configure build test run install uninstall clean bench format test-sanitize fuzz \
-	test-arm windows test-windows windows-zip windows-installer deb
+	test-arm windows test-windows windows-zip windows-installer deb test-debian-system
 
 all: build
 
@@ -84,6 +86,14 @@ uninstall:
 deb:
 	@scripts/install-deps package
 	@scripts/build-deb $(DEB_BUILD) $(JOBS)
+
+# The packages of `make deb` (made first when there are none) installed into a minimal Debian 12
+# system with --no-install-recommends, the window's screenshot taken there, purged, and their
+# autopkgtests run on that system (scripts/test-debian-system). Needs root (sudo otherwise).
+test-debian-system:
+	@scripts/install-deps package
+	@ls $(DEB_BUILD)/quorblend_*.deb >/dev/null 2>&1 || $(MAKE) deb
+	@scripts/test-debian-system $(DEB_BUILD) $(DEB_SYSTEM)
 
 clean:
 	rm -rf $(BUILD) $(BENCH_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(ARM_BUILD) $(WINDOWS_BUILD) \

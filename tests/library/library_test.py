@@ -185,7 +185,7 @@ def install(args, work, pictures):
         sys.exit(f"pkg-config: version {version}, --cflags {cflags}, --static --libs {static_libs}")
 
     downstream_cmake(args, work, prefix, pictures, env)
-    downstream_meson(args, work, prefix, pictures, env)
+    downstream_meson(args, work, prefix, libdir, pictures, env)
 
 
 def downstream_cmake(args, work, prefix, pictures, env):
@@ -212,7 +212,7 @@ target_link_libraries(blur-c-pkg-config PRIVATE PkgConfig::quorblend_pc)
     check_examples([build / "blur-c-cmake", build / "blur-c-pkg-config"], pictures, build, env)
 
 
-def downstream_meson(args, work, prefix, pictures, env):
+def downstream_meson(args, work, prefix, libdir, pictures, env):
     """A user's Meson project asks for exactly this version through pkg-config and through
     Meson's CMake lookup (which reads the version the CMake package leaves behind), and builds
     both examples with each."""
@@ -238,7 +238,7 @@ endforeach
     meson_env = dict(env, CC="cc", CXX=args.cxx, CFLAGS=" ".join(flags),
                      CXXFLAGS=" ".join(flags), LDFLAGS=" ".join(flags))
     run(["meson", "setup", build, project, f"-Dcmake_prefix_path={prefix}",
-         f"-Dpkg_config_path={prefix / 'lib' / 'pkgconfig'}"], env=meson_env)
+         f"-Dpkg_config_path={libdir / 'pkgconfig'}"], env=meson_env)
     run(["meson", "compile", "-C", build], env=meson_env)
     check_examples([build / f"blur-{language}-{method}" for method in ("pkg-config", "cmake")
                     for language in ("c", "cpp")], pictures, build, env)
