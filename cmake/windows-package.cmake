@@ -93,7 +93,6 @@ set(CPACK_RESOURCE_FILE_LICENSE ${windows_package_dir}/LICENSE.txt)
 set(CPACK_NSIS_URL_INFO_ABOUT https://github.com/quorblend/quorblend)
 set(CPACK_NSIS_CONTACT quorblend@users.noreply.github.com)
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
-set(CPACK_NSIS_BRANDING_TEXT "Quorblend ${PROJECT_VERSION}")
 # Per generator: the installer's name, and no top folder inside it (the archive has one).
 set(windows_cpack_options ${CMAKE_BINARY_DIR}/CPackOptions.cmake)
 file(WRITE ${windows_cpack_options} "
