@@ -11,7 +11,10 @@ install:    installs the build's `library` and `development` components into a f
 subproject: a project of its own that takes in the source tree with FetchContent, as a user's
             would: no build type, tests or programs of ours appear in it; the engine is built
             optimised all the same, the user's own code is not; it builds the examples against
-            the targets quorblend::quorblend and quorblend::quorblend_static."""
+            the targets quorblend::quorblend and quorblend::quorblend_static.
+make-install: `make install PREFIX=/usr DESTDIR=...` of the library alone, in a build folder of
+            its own: the library lands in lib/<multiarch triplet>, as the system keeps it under
+            /usr, and quorblend.pc says so; `make uninstall` then removes every file."""
 import json
 import argparse
 import os
@@ -292,9 +295,29 @@ add_subdirectory("{args.source / 'examples'}" examples-static)
                    pictures, build)
 
 
+def make_install(args, work, pictures):
+    build, root = work / "build", work / "root"
+    make = ["make", "-C", args.source, "-o", "deps", f"BUILD={build}", "JOBS=2",
+            "CMAKE_FLAGS=-DQUORBLEND_GUI=OFF -DQUORBLEND_TESTS=OFF"]
+    run([*make, "install", "PREFIX=/usr", f"DESTDIR={root}"], stdout=subprocess.DEVNULL)
+    triplet = output([args.cxx, "-print-multiarch"]).strip()
+    libdir = root / "usr" / "lib" / triplet
+    for name in ("libquorblend.so.1", "libquorblend.a", "cmake/quorblend/quorblendConfig.cmake"):
+        if not (libdir / name).exists():
+            sys.exit(f"make install PREFIX=/usr: no {libdir / name}; installed: "
+                     f"{sorted(str(p.relative_to(root)) for p in root.rglob('*') if p.is_file())}")
+    pc = (libdir / "pkgconfig" / "quorblend.pc").read_text()
+    if f"libdir=${{prefix}}/lib/{triplet}\n" not in pc or "prefix=/usr\n" not in pc:
+        sys.exit(f"quorblend.pc: {pc}")
+    run([*make, "uninstall"])
+    left = [p for p in root.rglob("*") if not p.is_dir()]
+    if left:
+        sys.exit(f"make uninstall left {left}")
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("mode", choices=["install", "subproject"])
+    parser.add_argument("mode", choices=["install", "subproject", "make-install"])
     parser.add_argument("--source", type=pathlib.Path, required=True)
     parser.add_argument("--build", type=pathlib.Path, required=True)
     parser.add_argument("--work", type=pathlib.Path, required=True)
@@ -306,7 +329,8 @@ def main():
     shutil.rmtree(args.work, ignore_errors=True)
     args.work.mkdir(parents=True)
     pictures = make_pictures(args.work)
-    (install if args.mode == "install" else subproject)(args, args.work, pictures)
+    modes = {"install": install, "subproject": subproject, "make-install": make_install}
+    modes[args.mode](args, args.work, pictures)
     print("ok")
 
 
