@@ -37,18 +37,25 @@ ARM_CPUS ?= max,sve=off cortex-a72 max max,sve-default-vector-length=16 \
 WINDOWS_BUILD ?= build-windows
 
 # `make install`: the build installed under PREFIX, below DESTDIR when given (a staging root).
+# The build is configured for PREFIX first, so that the folders below it are the ones the
+# system uses there (lib/<multiarch triplet> for /usr). The list of the files put in place
+# (below DESTDIR) is kept in the build folder for `make uninstall`, which removes them.
 PREFIX ?= /usr/local
 DESTDIR ?=
+INSTALLED_FILES = $(BUILD)/installed-files.txt
 
 # `make deb`: the Debian package, built from a copy of the tree in a folder of its own.
 DEB_BUILD ?= build-deb
+# `make test-debian-system`: those packages in a minimal Debian 12 system made with debootstrap.
+DEB_SYSTEM ?= $(DEB_BUILD)/system
 
 # Configures with the preset $(1) of CMakePresets.json in the build folder $(2), with the CMake
 # options $(3) besides, quietly: CMake's output is shown only when the configuration fails.
 configure_quietly = out=$$(cmake --preset $(1) -B $(2) $(3) 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
 
-.PHONY: all deps configure build test run install clean bench bench-python format test-sanitize fuzz \
-	test-arm windows test-windows windows-zip deb
+.PHONY: all deps configure build test run install uninstall clean bench bench-python format \
+	test-sanitize fuzz test-arm windows test-windows windows-zip windows-installer deb \
+	test-debian-system
 
 all: build
 
@@ -67,13 +74,27 @@ test: build
 run: build
 	@$(BUILD)/window/quorblend
 
-install: build
-	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+install: deps
+	@$(call configure_quietly,default,$(BUILD),$(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX="$(PREFIX)")
+	@cmake --build $(BUILD) -j $(JOBS)
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
+	@sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt >$(INSTALLED_FILES)
+
+uninstall:
+	@scripts/uninstall $(INSTALLED_FILES)
 
 # Built and tested by dpkg-buildpackage, checked by lintian, its file list checked.
 deb:
 	@scripts/install-deps package
 	@scripts/build-deb $(DEB_BUILD) $(JOBS)
+
+# The packages of `make deb` (made first when there are none) installed into a minimal Debian 12
+# system with --no-install-recommends, the window's screenshot taken there, purged, and their
+# autopkgtests run on that system (scripts/test-debian-system). Needs root (sudo otherwise).
+test-debian-system:
+	@scripts/install-deps package
+	@ls $(DEB_BUILD)/quorblend_*.deb >/dev/null 2>&1 || $(MAKE) deb
+	@scripts/test-debian-system $(DEB_BUILD) $(DEB_SYSTEM)
 
 clean:
 	rm -rf $(BUILD) $(BENCH_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(ARM_BUILD) $(WINDOWS_BUILD) \
@@ -127,6 +148,10 @@ windows:
 # quorblend-<version>-windows-x86.zip in the Windows build folder.
 windows-zip: windows
 	@cd $(WINDOWS_BUILD) && cpack -G ZIP --config CPackConfig.cmake
+
+# quorblend-<version>-windows-x86-setup.exe, the installer, in the Windows build folder.
+windows-installer: windows
+	@cd $(WINDOWS_BUILD) && cpack -G NSIS --config CPackConfig.cmake
 
 test-windows: windows
 	@scripts/wine-prefix $(WINDOWS_BUILD)/wineprefix

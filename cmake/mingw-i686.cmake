@@ -24,6 +24,10 @@ set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mincoming-stack-boundary=2")
 # system's DLLs needed. Large-address aware: on 64-bit Windows the program has 4 GiB of address
 # space instead of 2, room for the largest picture's copies (file, decoded picture, persistent
 # image, image buffer).
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--large-address-aware")
+#
+# The header declares Windows Vista (6.0) as the oldest system: the threads library calls
+# GetTickCount64, which older kernels lack, and Windows then refuses the program plainly.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--large-address-aware \
+-Wl,--major-os-version,6,--minor-os-version,0,--major-subsystem-version,6,--minor-subsystem-version,0")
 # The release build's executable without its symbol table.
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")

@@ -46,12 +46,24 @@ if(IS_ABSOLUTE ${CMAKE_INSTALL_INCLUDEDIR})
 else()
     set(quorblend_pc_includedir "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
+# Highway is linked into the shared library and named only for static linking (Libs.private):
+# the public headers include none of it, so its compile flags stay out of --cflags, where
+# pkg-config would put those of a Requires.private package.
+set(quorblend_pc_hwy_libs -lhwy)
+get_target_property(quorblend_hwy_location hwy::hwy LOCATION)
+if(quorblend_hwy_location)
+    get_filename_component(quorblend_hwy_libdir ${quorblend_hwy_location} DIRECTORY)
+    if(NOT quorblend_hwy_libdir IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+        set(quorblend_pc_hwy_libs "-L${quorblend_hwy_libdir} -lhwy")
+    endif()
+endif()
 set(quorblend_pc_file ${PROJECT_BINARY_DIR}/package/quorblend.pc)
 install(CODE "
     set(QUORBLEND_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
     set(QUORBLEND_PC_LIBDIR [=[${quorblend_pc_libdir}]=])
     set(QUORBLEND_PC_INCLUDEDIR [=[${quorblend_pc_includedir}]=])
     set(QUORBLEND_PC_VERSION \"${PROJECT_VERSION}\")
+    set(QUORBLEND_PC_HWY_LIBS [=[${quorblend_pc_hwy_libs}]=])
     configure_file(\"${PROJECT_SOURCE_DIR}/cmake/quorblend.pc.in\" \"${quorblend_pc_file}\" @ONLY)
 " COMPONENT development)
 install(FILES ${quorblend_pc_file} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig

@@ -5,10 +5,17 @@ install:    installs the build's `library` and `development` components into a f
             checks what lies there (SONAME, the exported symbols, no program), then builds the
             examples against that prefix alone, through find_package (shared, then static) and
             through pkg-config, and checks their output byte for byte against the blur computed
-            here from sums of the pictures' bytes.
+            here from sums of the pictures' bytes. Then a CMake project and a Meson project of a
+            user's find the library with this version, through its CMake package and through
+            pkg-config, and build the examples with each.
 subproject: a project of its own that takes in the source tree with FetchContent, as a user's
-            would: no build type, tests or programs of ours appear in it; it builds the examples
-            against the targets quorblend::quorblend and quorblend::quorblend_static."""
+            would: no build type, tests or programs of ours appear in it; the engine is built
+            optimised all the same, the user's own code is not; it builds the examples against
+            the targets quorblend::quorblend and quorblend::quorblend_static.
+make-install: `make install PREFIX=/usr DESTDIR=...` of the library alone, in a build folder of
+            its own: the library lands in lib/<multiarch triplet>, as the system keeps it under
+            /usr, and quorblend.pc says so; `make uninstall` then removes every file."""
+import json
 import argparse
 import os
 import pathlib
@@ -93,12 +100,17 @@ def check_examples(programs, pictures, folder, env=None):
 
 
 def configure_and_build(args, source, build, *options):
+    """Configures and builds; returns what the configuration printed."""
     shutil.rmtree(build, ignore_errors=True)
     flags = f"-Wall -Wextra -Werror {args.flags}".strip()
-    run([args.cmake, "-S", source, "-B", build, "-G", "Ninja", f"-DCMAKE_CXX_COMPILER={args.cxx}",
-         f"-DCMAKE_C_FLAGS={flags}", f"-DCMAKE_CXX_FLAGS={flags}",
-         f"-DCMAKE_EXE_LINKER_FLAGS={args.flags}", *options])
+    configured = run([args.cmake, "-S", source, "-B", build, "-G", "Ninja",
+                      f"-DCMAKE_CXX_COMPILER={args.cxx}", f"-DCMAKE_C_FLAGS={flags}",
+                      f"-DCMAKE_CXX_FLAGS={flags}", f"-DCMAKE_EXE_LINKER_FLAGS={args.flags}",
+                      "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON", *options],
+                     stdout=subprocess.PIPE, text=True).stdout
+    print(configured)
     run([args.cmake, "--build", build])
+    return configured
 
 
 def needed_libraries(binary):
@@ -166,6 +178,74 @@ def install(args, work, pictures):
     env["LD_LIBRARY_PATH"] = str(libdir)
     check_examples([build / "blur-cpp", build / "blur-c"], pictures, build, env)
 
+    # What pkg-config tells a user: this version, the headers' folder alone (the public headers
+    # include nothing of Highway), and Highway only for static linking.
+    version = output(["pkg-config", "--modversion", "quorblend"], env=env).strip()
+    cflags = output(["pkg-config", "--cflags", "quorblend"], env=env).split()
+    static_libs = output(["pkg-config", "--static", "--libs", "quorblend"], env=env).split()
+    if (version != args.version or cflags != [f"-I{prefix / 'include'}"]
+            or "-lhwy" not in static_libs):
+        sys.exit(f"pkg-config: version {version}, --cflags {cflags}, --static --libs {static_libs}")
+
+    downstream_cmake(args, work, prefix, pictures, env)
+    downstream_meson(args, work, prefix, libdir, pictures, env)
+
+
+def downstream_cmake(args, work, prefix, pictures, env):
+    """A user's CMake project asks for exactly this version through the CMake package and
+    through pkg-config (FindPkgConfig), and builds the C example with each."""
+    project = work / "cmake-user"
+    project.mkdir()
+    (project / "CMakeLists.txt").write_text(f"""
+cmake_minimum_required(VERSION 3.16)
+project(user LANGUAGES C CXX)
+find_package(quorblend {args.version} EXACT REQUIRED)
+if(NOT quorblend_VERSION STREQUAL "{args.version}")
+    message(FATAL_ERROR "find_package(quorblend) gave version ${{quorblend_VERSION}}")
+endif()
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(quorblend_pc REQUIRED IMPORTED_TARGET quorblend={args.version})
+add_executable(blur-c-cmake "{args.source / 'examples/blur.c'}")
+target_link_libraries(blur-c-cmake PRIVATE quorblend::quorblend)
+add_executable(blur-c-pkg-config "{args.source / 'examples/blur.c'}")
+target_link_libraries(blur-c-pkg-config PRIVATE PkgConfig::quorblend_pc)
+""")
+    build = work / "cmake-user-build"
+    configure_and_build(args, project, build, f"-DCMAKE_PREFIX_PATH={prefix}")
+    check_examples([build / "blur-c-cmake", build / "blur-c-pkg-config"], pictures, build, env)
+
+
+def downstream_meson(args, work, prefix, libdir, pictures, env):
+    """A user's Meson project asks for exactly this version through pkg-config and through
+    Meson's CMake lookup (which reads the version the CMake package leaves behind), and builds
+    both examples with each."""
+    project = work / "meson-user"
+    project.mkdir()
+    for name in ("blur.c", "blur.cpp"):
+        shutil.copy(args.source / "examples" / name, project / name)
+    (project / "meson.build").write_text(f"""
+project('user', 'c', 'cpp', default_options: ['c_std=c99', 'cpp_std=c++17', 'werror=true',
+                                              'warning_level=2'])
+foreach method : ['pkg-config', 'cmake']
+  quorblend = dependency('quorblend', method: method, version: '=={args.version}',
+                         modules: method == 'cmake' ? ['quorblend::quorblend'] : [])
+  if quorblend.version() != '{args.version}'
+    error('@0@ found quorblend @1@'.format(method, quorblend.version()))
+  endif
+  executable('blur-c-' + method, 'blur.c', dependencies: quorblend)
+  executable('blur-cpp-' + method, 'blur.cpp', dependencies: quorblend)
+endforeach
+""")
+    build = work / "meson-user-build"
+    flags = shlex.split(args.flags)
+    meson_env = dict(env, CC="cc", CXX=args.cxx, CFLAGS=" ".join(flags),
+                     CXXFLAGS=" ".join(flags), LDFLAGS=" ".join(flags))
+    run(["meson", "setup", build, project, f"-Dcmake_prefix_path={prefix}",
+         f"-Dpkg_config_path={libdir / 'pkgconfig'}"], env=meson_env)
+    run(["meson", "compile", "-C", build], env=meson_env)
+    check_examples([build / f"blur-{language}-{method}" for method in ("pkg-config", "cmake")
+                    for language in ("c", "cpp")], pictures, build, env)
+
 
 def subproject(args, work, pictures):
     parent = work / "parent"
@@ -194,27 +274,63 @@ set(QUORBLEND_EXAMPLES_STATIC ON)
 add_subdirectory("{args.source / 'examples'}" examples-static)
 """)
     build = work / "build"
-    configure_and_build(args, parent, build)
+    configured = configure_and_build(args, parent, build)
+    # Without a build type the engine is optimised as a Release build is, and says so once; the
+    # user's own code is compiled as the user asked.
+    said = [line for line in configured.splitlines() if "the engine is built optimised" in line]
+    if len(said) != 1:
+        sys.exit(f"the configuration said {said} of the engine's optimisation")
+    commands = json.loads((build / "compile_commands.json").read_text())
+    engine = [command for command in commands if "quorblend_engine.dir" in command["command"]]
+    for command in commands:
+        words = shlex.split(command["command"])
+        optimised = "-O3" in words and "-DNDEBUG" in words
+        if (command in engine) != optimised:
+            sys.exit(f"{command['file']} compiled with {words}")
+    if not engine:
+        sys.exit("no compile command of the engine")
     check_examples([build / "examples/blur-cpp", build / "examples/blur-c",
                     build / "examples-static/blur-cpp-static",
                     build / "examples-static/blur-c-static"],
                    pictures, build)
 
 
+def make_install(args, work, pictures):
+    build, root = work / "build", work / "root"
+    make = ["make", "-C", args.source, "-o", "deps", f"BUILD={build}", "JOBS=2",
+            "CMAKE_FLAGS=-DQUORBLEND_GUI=OFF -DQUORBLEND_TESTS=OFF"]
+    run([*make, "install", "PREFIX=/usr", f"DESTDIR={root}"], stdout=subprocess.DEVNULL)
+    triplet = output([args.cxx, "-print-multiarch"]).strip()
+    libdir = root / "usr" / "lib" / triplet
+    for name in ("libquorblend.so.1", "libquorblend.a", "cmake/quorblend/quorblendConfig.cmake"):
+        if not (libdir / name).exists():
+            sys.exit(f"make install PREFIX=/usr: no {libdir / name}; installed: "
+                     f"{sorted(str(p.relative_to(root)) for p in root.rglob('*') if p.is_file())}")
+    pc = (libdir / "pkgconfig" / "quorblend.pc").read_text()
+    if f"libdir=${{prefix}}/lib/{triplet}\n" not in pc or "prefix=/usr\n" not in pc:
+        sys.exit(f"quorblend.pc: {pc}")
+    run([*make, "uninstall"])
+    left = [p for p in root.rglob("*") if not p.is_dir()]
+    if left:
+        sys.exit(f"make uninstall left {left}")
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("mode", choices=["install", "subproject"])
+    parser.add_argument("mode", choices=["install", "subproject", "make-install"])
     parser.add_argument("--source", type=pathlib.Path, required=True)
     parser.add_argument("--build", type=pathlib.Path, required=True)
     parser.add_argument("--work", type=pathlib.Path, required=True)
     parser.add_argument("--cmake", required=True)
     parser.add_argument("--cxx", required=True)
     parser.add_argument("--flags", default="")
+    parser.add_argument("--version", required=True)
     args = parser.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
     args.work.mkdir(parents=True)
     pictures = make_pictures(args.work)
-    (install if args.mode == "install" else subproject)(args, args.work, pictures)
+    modes = {"install": install, "subproject": subproject, "make-install": make_install}
+    modes[args.mode](args, args.work, pictures)
     print("ok")
 
 
