@@ -18,9 +18,8 @@
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/box_blur.cpp"
-#include <hwy/foreach_target.h>  // IWYU pragma: keep
-// Must come after foreach_target.h.
 #include <hwy/aligned_allocator.h>
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
 #include <algorithm>
@@ -31,16 +30,16 @@
 #include <new>
 
 #include "engine/box_blur.h"
+#include "engine/box_blur_common-inl.h"
+#include "engine/box_blur_direct-inl.h"
 #include "engine/box_blur_division-inl.h"
 #include "engine/box_blur_rows-inl.h"
-// Must come after engine/box_blur_rows-inl.h.
-#include "engine/box_blur_direct-inl.h"
 #include "engine/box_blur_tables.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace engine::HWY_NAMESPACE {
 
-#if HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE
+#if !ENGINE_BLUR_HAS_VECTORS()
 
 // One lane is no vector, and vectors of unknown length do not fit the fixed shuffles of the
 // horizontal pass: these blur the whole picture with the scalar form, in place through a copy,
@@ -54,11 +53,6 @@ void BoxBlurBandSimd(std::uint8_t* pixels, int width, int height, int stride, in
 }
 
 bool CutsIntoBands() {
-    return false;
-}
-
-bool WholeWindowFloatQuotients(std::uint32_t /*pixels*/, const std::uint32_t* /*sums*/,
-                               std::size_t /*count*/, std::uint8_t* /*quotients*/) {
     return false;
 }
 
@@ -342,32 +336,7 @@ bool CutsIntoBands() {
     return true;
 }
 
-bool WholeWindowFloatQuotients(std::uint32_t pixels, const std::uint32_t* sums, std::size_t count,
-                               std::uint8_t* quotients) {
-    const float byFloat = FloatMultiplierFor(pixels);
-    if (byFloat == 0.0f) {
-        return false;
-    }
-    const D32 d;
-    alignas(64) std::uint32_t in[kLanes] = {};
-    alignas(64) std::uint32_t out[kLanes];
-    for (std::size_t i = 0; i < count; i += kLanes) {
-        const std::size_t here = std::min(kLanes, count - i);
-        std::memcpy(in, sums + i, here * sizeof(std::uint32_t));
-        hn::Store(FloatQuotientsOf(hn::Load(d, in), pixels, byFloat), d, out);
-        for (std::size_t j = 0; j < here; ++j) {
-            quotients[i + j] = static_cast<std::uint8_t>(out[j]);  // the blur keeps the low byte
-        }
-    }
-    return true;
-}
-
-#endif  // HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE
-
-// The form that blurs: targets with vectors of unknown length run the scalar form.
-std::int64_t ChosenTarget() {
-    return HWY_HAVE_SCALABLE ? HWY_SCALAR : HWY_TARGET;
-}
+#endif  // !ENGINE_BLUR_HAS_VECTORS
 
 }  // namespace engine::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
@@ -377,8 +346,6 @@ namespace engine {
 
 HWY_EXPORT(BoxBlurBandSimd);
 HWY_EXPORT(CutsIntoBands);
-HWY_EXPORT(WholeWindowFloatQuotients);
-HWY_EXPORT(ChosenTarget);
 
 void BoxBlur(std::uint8_t* pixels, int width, int height, int stride, int bytesPerPixel,
              int radiusX, int radiusY) {
@@ -396,26 +363,12 @@ void BoxBlur24(std::uint8_t* pixels, int width, int height, int stride, int radi
     BoxBlur(pixels, width, height, stride, 3, radiusX, radiusY);
 }
 
-void BoxBlur24Band(std::uint8_t* pixels, int width, int height, int stride, int radiusX,
-                   int radiusY, const BandEdges& band) {
-    BoxBlurBand(pixels, width, height, stride, 3, radiusX, radiusY, band);
-}
-
 bool BoxBlurCutsIntoBands() {
     return HWY_DYNAMIC_DISPATCH(CutsIntoBands)();
 }
 
 bool BoxBlur24CutsIntoBands() {
     return BoxBlurCutsIntoBands();
-}
-
-bool BoxBlur24WholeWindowFloatQuotients(std::uint32_t pixels, const std::uint32_t* sums,
-                                        std::size_t count, std::uint8_t* quotients) {
-    return HWY_DYNAMIC_DISPATCH(WholeWindowFloatQuotients)(pixels, sums, count, quotients);
-}
-
-std::int64_t BoxBlur24Target() {
-    return HWY_DYNAMIC_DISPATCH(ChosenTarget)();
 }
 
 }  // namespace engine

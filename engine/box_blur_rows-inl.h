@@ -2,7 +2,6 @@
 // The horizontal pass of the box blur, for each SIMD target: rows of column sums, several side
 // by side, turned into their rows of quotients, for pixels of kBytes bytes (1, 3 or 4), one lane
 // a byte.
-// Included by engine/box_blur.cpp once per target, after engine/box_blur_division-inl.h.
 //
 // Each lane's window sum is carried from the lane kBytes to its left (the same channel of the
 // pixel before): sum[i] = sum[i - kBytes] + col[i + kBytes r] - col[i - kBytes r - kBytes]. A
@@ -23,11 +22,11 @@
 // A window cut at
 // an edge divides in two steps, first by its rows, then by its columns with a reciprocal per
 // lane from a table (engine/box_blur_tables.h).
-#if defined(QUORBLEND_IMAGE_BOX_BLUR_ROWS_INL_H_) == defined(HWY_TARGET_TOGGLE)
-#ifdef QUORBLEND_IMAGE_BOX_BLUR_ROWS_INL_H_
-#undef QUORBLEND_IMAGE_BOX_BLUR_ROWS_INL_H_
+#if defined(ENGINE_BOX_BLUR_ROWS_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef ENGINE_BOX_BLUR_ROWS_INL_H_
+#undef ENGINE_BOX_BLUR_ROWS_INL_H_
 #else
-#define QUORBLEND_IMAGE_BOX_BLUR_ROWS_INL_H_
+#define ENGINE_BOX_BLUR_ROWS_INL_H_
 #endif
 
 #include <hwy/highway.h>
@@ -36,20 +35,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
+#include "engine/box_blur_common-inl.h"
+#include "engine/box_blur_division-inl.h"
 #include "engine/box_blur_tables.h"
 #include "engine/exact_division.h"
 
-// The steps of the horizontal pass work on the state of the rows, which has to stay in
-// registers.
-#ifndef QUORBLEND_ALWAYS_INLINE
-#define QUORBLEND_ALWAYS_INLINE __attribute__((always_inline))
-#endif
-
 HWY_BEFORE_NAMESPACE();
 namespace engine::HWY_NAMESPACE {
-#if !(HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE)
+#if ENGINE_BLUR_HAS_VECTORS()
 
 // The rows blurred side by side, one to a 128-bit block: as many as a vector has blocks, and at
 // least two, in as many vectors as that takes.
@@ -57,15 +51,6 @@ constexpr int kBlocks = static_cast<int>(kLanes / 4);
 constexpr int kRows = kBlocks >= 2 ? kBlocks : 2;
 constexpr int kRowVectors = kRows / kBlocks;
 constexpr std::ptrdiff_t kStepLanes = 4;
-
-// Calls f(std::integral_constant<int, k>()) for k = 0..kCount-1.
-template <int kCount, class F>
-HWY_INLINE void ForEachIndex(F&& f) {
-    [&]<int... k>(std::integer_sequence<int, k...>) {
-        (f(std::integral_constant<int, k>()), ...);
-    }
-    (std::make_integer_sequence<int, kCount>());
-}
 
 // The values of one step: four lanes of each row. The constructor is declared here, within
 // this target's instructions: GCC compiles an implicit one without them and then cannot inline
@@ -312,7 +297,7 @@ class RowsPass {
     HWY_INLINE void Run() {
         std::ptrdiff_t at = 0;
         auto cut = [&](auto p, V32 sums, int v, std::ptrdiff_t lane)
-                       QUORBLEND_ALWAYS_INLINE { return CutBytes(p, sums, v, lane); };
+                       HWY_ATTR { return CutBytes(p, sums, v, lane); };
         Steps(at, std::min((reach_ + 3) & ~std::ptrdiff_t{3}, lanes_), cut);
         const std::ptrdiff_t wholeEnd =
             at + (std::max<std::ptrdiff_t>(lanes_ - reach_ - at, 0) & ~std::ptrdiff_t{3});
@@ -422,7 +407,7 @@ class RowsPass {
         VF multiplier[kRowVectors];
         LoadPerRow(
             DF(), [&](int r) { return rows_[r].divisors.byFloat; }, multiplier);
-        Steps(at, end, [&](auto p, V32 sums, int v, std::ptrdiff_t) QUORBLEND_ALWAYS_INLINE {
+        Steps(at, end, [&](auto p, V32 sums, int v, std::ptrdiff_t) HWY_ATTR {
             const DBytes dBytes;
             return hn::TableLookupBytesOr0(
                 hn::BitCast(dBytes, FloatQuotients(sums, multiplier[p])),
@@ -445,7 +430,7 @@ class RowsPass {
                             blur_tables::kQuotientBytes[whole(r).shift / 8 - 4][v].data(), 16);
             }
         }
-        Steps(at, end, [&](auto p, V32 sums, int v, std::ptrdiff_t) QUORBLEND_ALWAYS_INLINE {
+        Steps(at, end, [&](auto p, V32 sums, int v, std::ptrdiff_t) HWY_ATTR {
             const DBytes dBytes;
             const V32 products = QuotientProducts(sums, multiplier[p], oddKeep[p]);
             return hn::TableLookupBytesOr0(
@@ -545,7 +530,7 @@ class RowsPass {
     // Sixteen bytes of each row at lane `at`, row r from block r mod kBlocks of vector
     // r / kBlocks.
     HWY_INLINE void StoreBytes(std::ptrdiff_t at, const VBytes (&bytes)[kRowVectors]) {
-        auto store = [&](int r, auto block) QUORBLEND_ALWAYS_INLINE {
+        auto store = [&](int r, auto block) HWY_ATTR {
             if (out_[r] != nullptr) {
                 hn::StoreU(block, hn::Full128<std::uint8_t>(), out_[r] + at);
             }
@@ -588,7 +573,7 @@ void BlurRows(const Rows& rows, std::ptrdiff_t width, std::ptrdiff_t radiusX, bo
     RowsPass<kBytes>(rows, width, radiusX, aboveOne).Run();
 }
 
-#endif  // !(HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE)
+#endif  // ENGINE_BLUR_HAS_VECTORS
 }  // namespace engine::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 

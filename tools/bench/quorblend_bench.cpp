@@ -231,6 +231,13 @@ BENCHMARK(Quorblend8192x8192)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenCvBlur8192x8192)->Arg(20)->Unit(benchmark::kMillisecond);
 
+// The SIMD target the blur runs: the best of those the engine is built for (this file is built
+// with the same list) that the processor has, or that QUORBLEND_BENCH_TARGET leaves.
+std::int64_t BlurTarget() {
+    const std::int64_t targets = hwy::SupportedTargets() & HWY_TARGETS;
+    return targets & -targets;
+}
+
 // Forces the blur onto the target named by QUORBLEND_BENCH_TARGET, if any; false if the
 // processor has no such target.
 bool ChooseTarget() {
@@ -241,7 +248,7 @@ bool ChooseTarget() {
     for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
         if (std::string(hwy::TargetName(target)) == wanted) {
             hwy::SetSupportedTargetsForTest(target);
-            return engine::BoxBlur24Target() == target;
+            return BlurTarget() == target;
         }
     }
     return false;
@@ -259,7 +266,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    benchmark::AddCustomContext("blur_target", hwy::TargetName(engine::BoxBlur24Target()));
+    benchmark::AddCustomContext("blur_target", hwy::TargetName(BlurTarget()));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
