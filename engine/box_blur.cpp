@@ -263,14 +263,24 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
     // 2 * (lanes + 2 * kBytes * radiusX) bytes; pictures so narrow that the arrays would take
     // more room than the rows blur one row at a time with one array.
     const bool sideBySide = lanes + 2 * kBytes * std::ptrdiff_t{radiusX} >= 30;
-    const int arrays = sideBySide ? kRows : 1;
+    // Rows whose horizontal pass runs on running sums go in groups of kGroupRows (eight on AVX2,
+    // for the transposed pass, else kRows); where most rows are summed directly, in twos.
+    const bool grouped =
+        sideBySide && (radiusX > kMostDirectRadius ||
+                       (2 * radiusX + 1) * (2 * radiusY + 1) > int{kMostPixelsIn16Bits});
+    const int arrays = grouped ? kGroupRows : sideBySide ? kRows : 1;
     const std::size_t allLanes =
         static_cast<std::size_t>(length) * static_cast<std::size_t>(arrays);
     const auto columns = AllocateForVectors<std::uint16_t>(allLanes, /*zeroed=*/true);
-    std::uint16_t* col[kRows];
-    for (int k = 0; k < kRows; ++k) {
+    std::uint16_t* col[kGroupRows];
+    for (int k = 0; k < kGroupRows; ++k) {
         col[k] = columns.get() + before + (k % arrays) * length;
     }
+#if HWY_TARGET == HWY_AVX2
+    const auto transposed = AllocateForVectors<std::uint16_t>(
+        grouped ? static_cast<std::size_t>(TransposedLanes(lanes)) * kGroupRows : 0,
+        /*zeroed=*/false);
+#endif
 
     BandSource source(pixels, height, stride, lanes, radiusY, band);
     DivisorsByRow divisors(height, radiusX, radiusY);
@@ -283,39 +293,54 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
         const int count = std::min(arrays, band.last - y);
         // Carries the column sums of the row above (the last of the rows before) down these
         // rows; the band's first row has its sums already.
-        RowUpdate updates[kRows];
+        RowUpdate updates[kGroupRows];
         for (int k = 0; k < count; ++k) {
             updates[k] = y + k == band.first ? source.KeepingOnly(y + k, col[k])
                                              : source.UpdateOf(y + k, col[k]);
         }
         const std::uint16_t* above = y == band.first ? col[0] : col[arrays - 1];
-        if (count == kRows) {
-            UpdateColumns<kRows>(above, updates, lanes);
-        } else {
-            for (int k = 0; k < count; ++k) {
-                UpdateColumns<1>(k == 0 ? above : col[k - 1], &updates[k], lanes);
-            }
-        }
         // Rows whose windows all divide in 16 bits are summed directly where radiusX is small;
         // the others, side by side, with running sums. Rows beyond the band and those done
         // directly are computed like the others and written nowhere.
-        Rows rows;
-        bool runningSums = false;
-        for (int k = 0; k < kRows; ++k) {
+        RowToBlur rows[kGroupRows];
+        bool directly[kGroupRows] = {};
+        bool anyDirectly = false;
+        for (int k = 0; k < kGroupRows; ++k) {
             if (k >= count) {
                 rows[k] = RowToBlur{col[0], nullptr, rows[0].divisors};
                 continue;
             }
-            std::uint8_t* out = source.Row(y + k);
-            if (direct.For(divisors.RowsAt(y + k))) {
-                BlurRowDirect<kBytes>(col[k], out, lanes, radiusX, direct);
-                out = nullptr;
-            }
-            runningSums = runningSums || out != nullptr;
-            rows[k] = RowToBlur{col[k], out, divisors.Of(y + k)};
+            directly[k] = direct.For(divisors.RowsAt(y + k));
+            anyDirectly = anyDirectly || directly[k];
+            rows[k] = RowToBlur{col[k], source.Row(y + k), divisors.Of(y + k)};
         }
+        // kRows rows a sweep: more rows would read and write more rows of memory at once than
+        // the processor keeps track of well.
+        int k = 0;
+        for (; k + kRows <= count; k += kRows) {
+            UpdateColumns<kRows>(k == 0 ? above : col[k - 1], updates + k, lanes);
+        }
+        for (; k < count; ++k) {
+            UpdateColumns<1>(k == 0 ? above : col[k - 1], &updates[k], lanes);
+        }
+        bool runningSums = false;
+        for (k = 0; k < count; ++k) {
+            // The reciprocals are made for one count of rows at a time: this row's again.
+            if (directly[k] && direct.For(divisors.RowsAt(y + k))) {
+                BlurRowDirect<kBytes>(col[k], rows[k].out, lanes, radiusX, direct);
+                rows[k].out = nullptr;
+            }
+            runningSums = runningSums || rows[k].out != nullptr;
+        }
+#if HWY_TARGET == HWY_AVX2
+        if (grouped && count == kGroupRows && !anyDirectly &&
+            TransposedGroup<kBytes>::Takes(rows, width, radiusX)) {
+            TransposedGroup<kBytes>(rows, width, radiusX, height > 1, transposed.get()).Run();
+            continue;
+        }
+#endif
         if (runningSums) {
-            BlurRows<kBytes>(rows, width, radiusX, height > 1);
+            BlurRowGroup<kBytes>(rows, width, radiusX, height > 1);
         }
     }
 }

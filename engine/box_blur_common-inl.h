@@ -32,13 +32,15 @@ namespace engine::HWY_NAMESPACE {
 
 namespace hn = hwy::HWY_NAMESPACE;
 
+template <class F, int... k>
+HWY_INLINE void ForEachIndexOf(F& f, std::integer_sequence<int, k...>) {
+    (f(std::integral_constant<int, k>()), ...);
+}
+
 // Calls f(std::integral_constant<int, k>()) for k = 0..kCount-1.
 template <int kCount, class F>
 HWY_INLINE void ForEachIndex(F&& f) {
-    [&]<int... k>(std::integer_sequence<int, k...>) {
-        (f(std::integral_constant<int, k>()), ...);
-    }
-    (std::make_integer_sequence<int, kCount>());
+    ForEachIndexOf(f, std::make_integer_sequence<int, kCount>());
 }
 
 #if ENGINE_BLUR_HAS_VECTORS()

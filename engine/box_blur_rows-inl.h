@@ -263,8 +263,9 @@ HWY_INLINE void PrimeCarry(const Columns& cols, std::ptrdiff_t width, std::ptrdi
 template <int kBytes>
 class RowsPass {
   public:
+    // `primed`: the carry into the first step is made here, else given by LoadCarry.
     HWY_INLINE RowsPass(const Rows& rows, std::ptrdiff_t width, std::ptrdiff_t radiusX,
-                        bool aboveOne)
+                        bool aboveOne, bool primed = true)
         : rows_(rows),
           lanes_(kBytes * width),
           reach_(kBytes * radiusX),
@@ -283,7 +284,9 @@ class RowsPass {
             col_[r] = rows[r].col;
             out_[r] = rows[r].out;
         }
-        PrimeCarry<kBytes>(col_, width, radiusX, lowered, carry_);
+        if (primed) {
+            PrimeCarry<kBytes>(col_, width, radiusX, lowered, carry_);
+        }
         LoadPerRow(
             D32(), [&](int r) { return lowered[r]; }, raise_);
         LoadPerRow(
@@ -296,11 +299,25 @@ class RowsPass {
     // on windows cut at the right; the steps between them hold whole windows only.
     HWY_INLINE void Run() {
         std::ptrdiff_t at = 0;
-        auto cut = [&](auto p, V32 sums, int v, std::ptrdiff_t lane)
-                       HWY_ATTR { return CutBytes(p, sums, v, lane); };
-        Steps(at, std::min((reach_ + 3) & ~std::ptrdiff_t{3}, lanes_), cut);
-        const std::ptrdiff_t wholeEnd =
-            at + (std::max<std::ptrdiff_t>(lanes_ - reach_ - at, 0) & ~std::ptrdiff_t{3});
+        Left(at);
+        Rest(at);
+    }
+
+    // The steps of windows cut at the left, from lane 0 to LeftEnd.
+    HWY_INLINE void Left(std::ptrdiff_t& at) { Steps(at, LeftEnd(lanes_, reach_), Cut()); }
+    static constexpr std::ptrdiff_t LeftEnd(std::ptrdiff_t lanes, std::ptrdiff_t reach) {
+        return std::min((reach + 3) & ~std::ptrdiff_t{3}, lanes);
+    }
+    // The end of the steps of whole windows from `at` on, all of whose lanes hold whole windows.
+    static constexpr std::ptrdiff_t WholeEnd(std::ptrdiff_t lanes, std::ptrdiff_t reach,
+                                             std::ptrdiff_t at) {
+        return at + (std::max<std::ptrdiff_t>(lanes - reach - at, 0) & ~std::ptrdiff_t{3});
+    }
+
+    // The steps from `at` on, a multiple of 16 lanes past LeftEnd: whole windows, then windows
+    // cut at the right.
+    HWY_INLINE void Rest(std::ptrdiff_t& at) {
+        const std::ptrdiff_t wholeEnd = WholeEnd(lanes_, reach_, at);
         if (in16_) {
             // Whole windows left over, fewer than 16 lanes, divide as cut ones do.
             WholeIn16(at, at + ((wholeEnd - at) & ~std::ptrdiff_t{15}));
@@ -309,11 +326,26 @@ class RowsPass {
         } else {
             WholeInIntegers(at, wholeEnd);
         }
-        Steps(at, lanes_, cut);
+        Steps(at, lanes_, Cut());
+    }
+
+    // The carry into the next step, vector p at lanes + kLanes * p, lane j of row r's block
+    // holding the window sum of lane at - kBytes + j mod kBytes for a step at lane `at`, lowered
+    // as the whole windows divide.
+    HWY_INLINE void StoreCarry(std::uint32_t* lanes) const {
+        ForEachIndex<kRowVectors>([&](auto p) { hn::Store(carry_[p], D32(), lanes + p * kLanes); });
+    }
+    HWY_INLINE void LoadCarry(const std::uint32_t* lanes) {
+        ForEachIndex<kRowVectors>([&](auto p) { carry_[p] = hn::Load(D32(), lanes + p * kLanes); });
     }
 
   private:
     using Tables = blur_tables::ColumnReciprocals<kBytes>;
+
+    HWY_INLINE auto Cut() {
+        return [this](auto p, V32 sums, int v, std::ptrdiff_t lane)
+                   HWY_ATTR { return CutBytes(p, sums, v, lane); };
+    }
 
     template <class F>
     static bool AllRowsOf(const Rows& rows, F f) {
@@ -572,6 +604,277 @@ template <int kBytes>
 void BlurRows(const Rows& rows, std::ptrdiff_t width, std::ptrdiff_t radiusX, bool aboveOne) {
     RowsPass<kBytes>(rows, width, radiusX, aboveOne).Run();
 }
+
+#if HWY_TARGET == HWY_AVX2
+// On AVX2 the whole windows of rows that divide in single precision take a transposed pass:
+// eight rows at once, one to each 32-bit lane, so that a running sum along the rows is one
+// vector addition a lane of the rows, with no carry between blocks and no gathering of rows into
+// them. The vertical pass hands the column sums of the eight rows over 16 lanes at a time, still
+// in registers; they are transposed into entries of eight 16-bit lanes, one entry a lane of the
+// rows, and the horizontal pass follows a little behind, so that the entries it reads were
+// written a moment before. The quotients of 16 lanes are transposed back into 16 bytes of each
+// row. The windows cut at the edges, and the fewer than 16 whole lanes left before the right
+// edge, go as in RowsPass, from the arrays of column sums, which the vertical pass fills there
+// only.
+constexpr int kGroupRows = 8;
+
+// Lanes of the transposed entries a row group needs, at most: the row's lanes, a step of 16
+// before lane 0 and two after the last.
+constexpr std::ptrdiff_t TransposedLanes(std::ptrdiff_t lanes) {
+    return (lanes + 15) / 16 * 16 + 48;
+}
+
+// Four lanes of quotients of the eight rows, q[i] holding lane i of each row, as bytes: in each
+// 128-bit half h, four bytes of each of rows 4h..4h + 3, the lanes of a row together.
+HWY_INLINE __m256i QuotientBytes(V32 q0, V32 q1, V32 q2, V32 q3) {
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(q0.raw, q1.raw),
+                                              _mm256_packus_epi32(q2.raw, q3.raw));
+    // Bytes 4c + r (lane c of row r) to 4r + c.
+    const __m256i rowsFirst =
+        _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
+                         13, 2, 6, 10, 14, 3, 7, 11, 15);
+    return _mm256_shuffle_epi8(bytes, rowsFirst);
+}
+
+// The bytes of 16 lanes of the eight rows, w[i] from QuotientBytes of lanes 4i..4i + 3, written
+// to bytes at..at + 15 of each row.
+HWY_INLINE void StoreTransposedBytes(const __m256i (&w)[4], std::uint8_t* const (&out)[kGroupRows],
+                                     std::ptrdiff_t at) {
+    const __m256i a0 = _mm256_unpacklo_epi32(w[0], w[1]);
+    const __m256i a1 = _mm256_unpackhi_epi32(w[0], w[1]);
+    const __m256i a2 = _mm256_unpacklo_epi32(w[2], w[3]);
+    const __m256i a3 = _mm256_unpackhi_epi32(w[2], w[3]);
+    // Row j in the lower half, row 4 + j in the upper.
+    const __m256i rows[4] = {_mm256_unpacklo_epi64(a0, a2), _mm256_unpackhi_epi64(a0, a2),
+                             _mm256_unpacklo_epi64(a1, a3), _mm256_unpackhi_epi64(a1, a3)};
+    for (int j = 0; j < 4; ++j) {
+        if (out[j] != nullptr) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[j] + at),
+                             _mm256_castsi256_si128(rows[j]));
+        }
+        if (out[4 + j] != nullptr) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[4 + j] + at),
+                             _mm256_extracti128_si256(rows[j], 1));
+        }
+    }
+}
+
+// The horizontal pass of eight rows whose whole windows all divide in single precision, from
+// their arrays of column sums. RowsPass takes the cut windows two rows at a time.
+template <int kBytes>
+class TransposedGroup {
+  public:
+    // Whether the rows take this pass: all divide whole windows in single precision, and the row
+    // has 16 lanes of whole windows at least.
+    static bool Takes(const RowToBlur (&rows)[kGroupRows], std::ptrdiff_t width,
+                      std::ptrdiff_t radiusX) {
+        for (const RowToBlur& row : rows) {
+            if (row.divisors.byFloat == 0.0f) {
+                return false;
+            }
+        }
+        const std::ptrdiff_t lanes = kBytes * width;
+        const std::ptrdiff_t start = Pass::LeftEnd(lanes, kBytes * radiusX);
+        return MiddleEnd(lanes, kBytes * radiusX, start) > start;
+    }
+
+    // `entries`: TransposedLanes(kBytes width) entries of eight lanes, aligned.
+    HWY_INLINE TransposedGroup(const RowToBlur (&rows)[kGroupRows], std::ptrdiff_t width,
+                               std::ptrdiff_t radiusX, bool aboveOne, std::uint16_t* entries)
+        : width_(width),
+          radiusX_(radiusX),
+          aboveOne_(aboveOne),
+          reach_(kBytes * radiusX),
+          start_(Pass::LeftEnd(kBytes * width, reach_)),
+          end_(MiddleEnd(kBytes * width, reach_, start_)),
+          first_((start_ - reach_ - kBytes) & ~std::ptrdiff_t{15}),
+          last_((end_ + reach_ + 15) & ~std::ptrdiff_t{15}),
+          entries_(entries) {
+        for (int r = 0; r < kGroupRows; ++r) {
+            pairs_[r / kRows][r % kRows] = rows[r];
+            col_[r] = rows[r].col;
+            out_[r] = rows[r].out;
+            multipliers_[r] = rows[r].divisors.byFloat;
+        }
+    }
+
+    // The cut windows at the left, the whole windows of lanes start_..end_ - 1 transposed (the
+    // entries made 16 lanes at a time just ahead of the lanes that read them), then the rest.
+    HWY_INLINE void Run() {
+        V32 chains[kBytes];
+        Left(chains);
+        const VF multiplier = hn::Load(DF(), multipliers_);
+        const std::uint16_t* const lane0 = entries_ - 8 * first_;
+        const std::ptrdiff_t reach = reach_;
+        const std::ptrdiff_t last = last_;
+        const std::ptrdiff_t end = end_;
+        std::uint16_t* const entries = entries_;
+        const std::ptrdiff_t first = first_;
+        std::uint8_t* out[kGroupRows];
+        const std::uint16_t* col[kGroupRows];
+        for (int r = 0; r < kGroupRows; ++r) {
+            out[r] = out_[r];
+            col[r] = col_[r];
+        }
+        std::ptrdiff_t put = first;
+        for (std::ptrdiff_t at = start_; at < end; at += 16) {
+            for (; put < std::min(at + 16 + reach, last); put += 16) {
+                Transpose(col, put, entries + 8 * (put - first));
+            }
+            Whole16(lane0, reach, at, multiplier, chains, out);
+        }
+        Right(chains);
+    }
+
+  private:
+    using Pass = RowsPass<kBytes>;
+    static constexpr int kPairs = kGroupRows / kRows;
+    static constexpr int kBlockLanes = 4;
+
+    // The end of the lanes taken here: whole steps of 16 from `start`.
+    static constexpr std::ptrdiff_t MiddleEnd(std::ptrdiff_t lanes, std::ptrdiff_t reach,
+                                              std::ptrdiff_t start) {
+        return start + ((Pass::WholeEnd(lanes, reach, start) - start) & ~std::ptrdiff_t{15});
+    }
+
+    // Lanes x..x + 15 of each row into the entries `to`: an 8 x 8 transposition of 16-bit lanes
+    // in each 128-bit half, lanes x..x + 7 in the lower halves and x + 8..x + 15 in the upper.
+    static HWY_INLINE void Transpose(const std::uint16_t* const (&col)[kGroupRows],
+                                     std::ptrdiff_t x, std::uint16_t* to) {
+        __m256i a[kGroupRows];
+        for (int k = 0; k < kGroupRows; ++k) {
+            a[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(col[k] + x));
+        }
+        __m256i t[8], u[8];
+        for (int k = 0; k < 4; ++k) {
+            t[2 * k] = _mm256_unpacklo_epi16(a[2 * k], a[2 * k + 1]);
+            t[2 * k + 1] = _mm256_unpackhi_epi16(a[2 * k], a[2 * k + 1]);
+        }
+        // u[4h + m]: rows 4h..4h + 3 of lanes 2m and 2m + 1 of each half.
+        for (int h = 0; h < 2; ++h) {
+            const __m256i* const t4 = t + 4 * h;
+            u[4 * h + 0] = _mm256_unpacklo_epi32(t4[0], t4[2]);
+            u[4 * h + 1] = _mm256_unpackhi_epi32(t4[0], t4[2]);
+            u[4 * h + 2] = _mm256_unpacklo_epi32(t4[1], t4[3]);
+            u[4 * h + 3] = _mm256_unpackhi_epi32(t4[1], t4[3]);
+        }
+        for (int m = 0; m < 4; ++m) {
+            // Lane 2m of each half, then lane 2m + 1.
+            StoreEntries(to + 8 * (2 * m), _mm256_unpacklo_epi64(u[m], u[4 + m]));
+            StoreEntries(to + 8 * (2 * m + 1), _mm256_unpackhi_epi64(u[m], u[4 + m]));
+        }
+    }
+
+    // The entries of lane i (the lower half) and lane i + 8 (the upper).
+    static HWY_INLINE void StoreEntries(std::uint16_t* to, __m256i lanes) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(lanes));
+        _mm_store_si128(reinterpret_cast<__m128i*>(to + 64), _mm256_extracti128_si256(lanes, 1));
+    }
+
+    // The cut windows at the left by RowsPass, and the carry it leaves as the chains: chain c
+    // holds the lowered window sum of lane start_ - kBytes + c of each row.
+    HWY_INLINE void Left(V32 (&chains)[kBytes]) {
+        alignas(32) std::uint32_t carries[kPairs][kRows * kBlockLanes] = {};
+        for (int p = 0; p < kPairs; ++p) {
+            Pass pass(pairs_[p], width_, radiusX_, aboveOne_);
+            std::ptrdiff_t at = 0;
+            pass.Left(at);
+            pass.StoreCarry(carries[p]);
+        }
+        alignas(32) std::uint32_t lanes[kGroupRows];
+        for (int c = 0; c < kBytes; ++c) {
+            for (int r = 0; r < kGroupRows; ++r) {
+                lanes[r] = carries[r / kRows][kBlockLanes * (r % kRows) + c];
+            }
+            chains[c] = hn::Load(D32(), lanes);
+        }
+    }
+
+    // The rest of each row by RowsPass from end_ on, the chains holding the lowered window sums
+    // of lanes end_ - kBytes + c.
+    HWY_INLINE void Right(const V32 (&chains)[kBytes]) {
+        alignas(32) std::uint32_t lanes[kBytes][kGroupRows];
+        for (int c = 0; c < kBytes; ++c) {
+            hn::Store(chains[c], D32(), lanes[c]);
+        }
+        for (int p = 0; p < kPairs; ++p) {
+            alignas(32) std::uint32_t carry[kRows * kBlockLanes];
+            for (int b = 0; b < kRows; ++b) {
+                for (int j = 0; j < kBlockLanes; ++j) {
+                    carry[kBlockLanes * b + j] = lanes[j % kBytes][kRows * p + b];
+                }
+            }
+            Pass pass(pairs_[p], width_, radiusX_, aboveOne_, /*primed=*/false);
+            pass.LoadCarry(carry);
+            std::ptrdiff_t at = end_;
+            pass.Rest(at);
+        }
+    }
+
+    // Whole windows of lanes at..at + 15 in single precision, their entries from lane0 + 8 l:
+    // chain c holds the lowered window sums of lanes at - kBytes + c, at + c, ... in turn, and
+    // after them those of at + 16 - kBytes + c.
+    static HWY_INLINE void Whole16(const std::uint16_t* lane0, std::ptrdiff_t reach,
+                                   std::ptrdiff_t at, VF multiplier, V32 (&chains)[kBytes],
+                                   std::uint8_t* const (&out)[kGroupRows]) {
+        const V32 wholeBits = hn::Set(D32(), kWholeFloatsBits);
+        auto column = [lane0](std::ptrdiff_t l) HWY_ATTR {
+            return V32{_mm256_cvtepu16_epi32(
+                _mm_load_si128(reinterpret_cast<const __m128i*>(lane0 + 8 * l)))};
+        };
+        __m256i w[4];
+        ForEachIndex<4>([&](auto four) HWY_ATTR {
+            V32 q[4];
+            ForEachIndex<4>([&](auto k) HWY_ATTR {
+                constexpr int i = 4 * decltype(four)::value + decltype(k)::value;
+                const V32 change = hn::Sub(column(at + i + reach), column(at + i - reach - kBytes));
+                V32& sums = chains[i % kBytes];
+                sums = hn::Add(sums, change);
+                q[k] = hn::Sub(FloatQuotients(sums, multiplier), wholeBits);
+            });
+            w[four] = QuotientBytes(q[0], q[1], q[2], q[3]);
+        });
+        // Lane at + 16 + c belongs to the chain of lane at + (16 + c) mod kBytes.
+        V32 next[kBytes];
+        ForEachIndex<kBytes>([&](auto c) HWY_ATTR { next[c] = chains[(16 + c) % kBytes]; });
+        ForEachIndex<kBytes>([&](auto c) HWY_ATTR { chains[c] = next[c]; });
+        StoreTransposedBytes(w, out, at);
+    }
+
+    const std::ptrdiff_t width_;
+    const std::ptrdiff_t radiusX_;
+    const bool aboveOne_;
+    const std::ptrdiff_t reach_;
+    const std::ptrdiff_t start_;  // the first lane taken here
+    const std::ptrdiff_t end_;    // and the end
+    const std::ptrdiff_t first_;  // the first entry: that of the first lane leaving
+    const std::ptrdiff_t last_;   // the end of the entries
+    std::uint16_t* const entries_;
+    Rows pairs_[kPairs];
+    const std::uint16_t* col_[kGroupRows];
+    std::uint8_t* out_[kGroupRows];
+    alignas(32) float multipliers_[kGroupRows];
+};
+
+// Eight rows by RowsPass two rows at a time, those of each pair where one is written.
+template <int kBytes>
+void BlurRowGroup(const RowToBlur (&rows)[kGroupRows], std::ptrdiff_t width, std::ptrdiff_t radiusX,
+                  bool aboveOne) {
+    for (int p = 0; p < kGroupRows; p += kRows) {
+        const Rows pair = {rows[p], rows[p + 1]};
+        if (pair[0].out != nullptr || pair[1].out != nullptr) {
+            BlurRows<kBytes>(pair, width, radiusX, aboveOne);
+        }
+    }
+}
+#else
+constexpr int kGroupRows = kRows;
+
+template <int kBytes>
+void BlurRowGroup(const Rows& rows, std::ptrdiff_t width, std::ptrdiff_t radiusX, bool aboveOne) {
+    BlurRows<kBytes>(rows, width, radiusX, aboveOne);
+}
+#endif
 
 #endif  // ENGINE_BLUR_HAS_VECTORS
 }  // namespace engine::HWY_NAMESPACE

@@ -180,6 +180,26 @@ TEST_P(BoxBlur24OnEachTarget, WindowsAroundTheLargestIn16Bits) {
     }
 }
 
+// Whole windows of rows eight at a time, transposed on AVX2 where they divide in single
+// precision: widths whose whole windows span from none to a few steps of 16 lanes (the ends of
+// the transposed lanes against the cut windows at both edges), groups of rows cut by the
+// picture's height, and rows near the top and bottom, whose windows hold fewer rows.
+TEST_P(BoxBlur24OnEachTarget, WholeWindowsOfRowsInGroups) {
+    const std::pair<int, int> radii[] = {{5, 20}, {20, 3}, {33, 8}, {100, 100}};
+    std::mt19937 rng(12);
+    for (const int bytesPerPixel : kPixelSizes) {
+        for (const auto& [rx, ry] : radii) {
+            for (int width = 2 * rx - 1; width <= 2 * rx + 40; ++width) {
+                for (const int height : {8, 17, 24}) {
+                    const Picture p = RandomPictureOf(bytesPerPixel, rng, width, height);
+                    ASSERT_EQ(Blur(Form::kFast, p, rx, ry), Blur(Form::kScalar, p, rx, ry))
+                        << Describe(p, rx, ry);
+                }
+            }
+        }
+    }
+}
+
 // Windows of 201 x 201 bytes near 255: the sums come close to their bound of 201 * 201 * 255,
 // and a picture of 255 alone stays 255.
 TEST_P(BoxBlur24OnEachTarget, SumsNearTheirLargest) {
