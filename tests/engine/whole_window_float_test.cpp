@@ -56,6 +56,13 @@ HWY_AFTER_NAMESPACE();
 
 namespace engine {
 HWY_EXPORT(WholeWindowFloatQuotients);
+
+// On the target that the dispatch chooses now. (Called from within the namespace, as a build
+// with a single target dispatches statically, to N_NEON::... and the like.)
+bool WholeWindowFloatQuotientsNow(std::uint32_t pixels, const std::uint32_t* sums,
+                                  std::size_t count, std::uint8_t* quotients) {
+    return HWY_DYNAMIC_DISPATCH(WholeWindowFloatQuotients)(pixels, sums, count, quotients);
+}
 }  // namespace engine
 
 namespace {
@@ -81,8 +88,7 @@ TEST_P(WholeWindowsInFloat, DivideExactlyForEverySum) {
             for (std::uint32_t i = 0; i < n; ++i) {
                 sums[i] = first + i;
             }
-            divided = HWY_DYNAMIC_DISPATCH(engine::WholeWindowFloatQuotients)(count, sums.data(), n,
-                                                                              quotients.data());
+            divided = engine::WholeWindowFloatQuotientsNow(count, sums.data(), n, quotients.data());
             for (std::uint32_t i = 0; divided && i < n; ++i) {
                 ASSERT_EQ(quotients[i], sums[i] / count) << sums[i] << " / " << count;
             }
