@@ -264,10 +264,11 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
     // more room than the rows blur one row at a time with one array.
     const bool sideBySide = lanes + 2 * kBytes * std::ptrdiff_t{radiusX} >= 30;
     // Rows whose horizontal pass runs on running sums go in groups of kGroupRows (eight on AVX2,
-    // for the transposed pass, else kRows); where most rows are summed directly, in twos.
-    const bool grouped =
-        sideBySide && (radiusX > kMostDirectRadius ||
-                       (2 * radiusX + 1) * (2 * radiusY + 1) > int{kMostPixelsIn16Bits});
+    // for the transposed pass, else kRows) where their arrays fit the processor's nearer caches;
+    // where most rows are summed directly, in twos.
+    const bool grouped = sideBySide && lanes <= kMostGroupedLanes &&
+                         (radiusX > kMostDirectRadius ||
+                          (2 * radiusX + 1) * (2 * radiusY + 1) > int{kMostPixelsIn16Bits});
     const int arrays = grouped ? kGroupRows : sideBySide ? kRows : 1;
     const std::size_t allLanes =
         static_cast<std::size_t>(length) * static_cast<std::size_t>(arrays);

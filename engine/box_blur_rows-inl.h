@@ -609,14 +609,16 @@ void BlurRows(const Rows& rows, std::ptrdiff_t width, std::ptrdiff_t radiusX, bo
 // On AVX2 the whole windows of rows that divide in single precision take a transposed pass:
 // eight rows at once, one to each 32-bit lane, so that a running sum along the rows is one
 // vector addition a lane of the rows, with no carry between blocks and no gathering of rows into
-// them. The vertical pass hands the column sums of the eight rows over 16 lanes at a time, still
-// in registers; they are transposed into entries of eight 16-bit lanes, one entry a lane of the
-// rows, and the horizontal pass follows a little behind, so that the entries it reads were
-// written a moment before. The quotients of 16 lanes are transposed back into 16 bytes of each
-// row. The windows cut at the edges, and the fewer than 16 whole lanes left before the right
-// edge, go as in RowsPass, from the arrays of column sums, which the vertical pass fills there
-// only.
+// them. The column sums of the eight rows are transposed 16 lanes at a time into entries of eight
+// 16-bit lanes, one entry a lane of the rows, just ahead of the lanes that read them, and the
+// quotients of 16 lanes are transposed back into 16 bytes of each row. The windows cut at the
+// edges, and the fewer than 16 whole lanes left before the right edge, go as in RowsPass, two
+// rows at a time.
 constexpr int kGroupRows = 8;
+// The longest rows grouped: eight arrays of column sums and the entries of one row take 32 bytes
+// a lane, and wider rows than this leave the transposed pass's memory beyond the processor's
+// second-level cache, where it runs slower than two rows at a time.
+constexpr std::ptrdiff_t kMostGroupedLanes = 8192;
 
 // Lanes of the transposed entries a row group needs, at most: the row's lanes, a step of 16
 // before lane 0 and two after the last.
@@ -869,6 +871,7 @@ void BlurRowGroup(const RowToBlur (&rows)[kGroupRows], std::ptrdiff_t width, std
 }
 #else
 constexpr int kGroupRows = kRows;
+constexpr std::ptrdiff_t kMostGroupedLanes = PTRDIFF_MAX;
 
 template <int kBytes>
 void BlurRowGroup(const Rows& rows, std::ptrdiff_t width, std::ptrdiff_t radiusX, bool aboveOne) {
