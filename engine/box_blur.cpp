@@ -300,21 +300,6 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
                                              : source.UpdateOf(y + k, col[k]);
         }
         const std::uint16_t* above = y == band.first ? col[0] : col[arrays - 1];
-        // Rows whose windows all divide in 16 bits are summed directly where radiusX is small;
-        // the others, side by side, with running sums. Rows beyond the band and those done
-        // directly are computed like the others and written nowhere.
-        RowToBlur rows[kGroupRows];
-        bool directly[kGroupRows] = {};
-        bool anyDirectly = false;
-        for (int k = 0; k < kGroupRows; ++k) {
-            if (k >= count) {
-                rows[k] = RowToBlur{col[0], nullptr, rows[0].divisors};
-                continue;
-            }
-            directly[k] = direct.For(divisors.RowsAt(y + k));
-            anyDirectly = anyDirectly || directly[k];
-            rows[k] = RowToBlur{col[k], source.Row(y + k), divisors.Of(y + k)};
-        }
         // kRows rows a sweep: more rows would read and write more rows of memory at once than
         // the processor keeps track of well.
         int k = 0;
@@ -324,24 +309,34 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
         for (; k < count; ++k) {
             UpdateColumns<1>(k == 0 ? above : col[k - 1], &updates[k], lanes);
         }
+        // Rows whose windows all divide in 16 bits are summed directly where radiusX is small;
+        // the others, side by side, with running sums. Rows beyond the band and those done
+        // directly are computed like the others and written nowhere.
+        RowToBlur rows[kGroupRows];
+        const int used = std::max(arrays, kRows);  // the rows that the horizontal pass reads
         bool runningSums = false;
-        for (k = 0; k < count; ++k) {
-            // The reciprocals are made for one count of rows at a time: this row's again.
-            if (directly[k] && direct.For(divisors.RowsAt(y + k))) {
-                BlurRowDirect<kBytes>(col[k], rows[k].out, lanes, radiusX, direct);
-                rows[k].out = nullptr;
+        for (k = 0; k < used; ++k) {
+            if (k >= count) {
+                rows[k] = RowToBlur{col[0], nullptr, rows[0].divisors};
+                continue;
             }
-            runningSums = runningSums || rows[k].out != nullptr;
+            std::uint8_t* out = source.Row(y + k);
+            if (direct.For(divisors.RowsAt(y + k))) {
+                BlurRowDirect<kBytes>(col[k], out, lanes, radiusX, direct);
+                out = nullptr;
+            }
+            runningSums = runningSums || out != nullptr;
+            rows[k] = RowToBlur{col[k], out, divisors.Of(y + k)};
         }
 #if HWY_TARGET == HWY_AVX2
-        if (grouped && count == kGroupRows && !anyDirectly &&
+        if (grouped && count == kGroupRows && runningSums &&
             TransposedGroup<kBytes>::Takes(rows, width, radiusX)) {
             TransposedGroup<kBytes>(rows, width, radiusX, height > 1, transposed.get()).Run();
             continue;
         }
 #endif
         if (runningSums) {
-            BlurRowGroup<kBytes>(rows, width, radiusX, height > 1);
+            BlurRowGroup<kBytes>(rows, used, width, radiusX, height > 1);
         }
     }
 }

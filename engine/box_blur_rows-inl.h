@@ -858,11 +858,12 @@ class TransposedGroup {
     alignas(32) float multipliers_[kGroupRows];
 };
 
-// Eight rows by RowsPass two rows at a time, those of each pair where one is written.
+// The first `used` of eight rows (a multiple of kRows) by RowsPass two rows at a time, those of
+// each pair where one is written.
 template <int kBytes>
-void BlurRowGroup(const RowToBlur (&rows)[kGroupRows], std::ptrdiff_t width, std::ptrdiff_t radiusX,
-                  bool aboveOne) {
-    for (int p = 0; p < kGroupRows; p += kRows) {
+void BlurRowGroup(const RowToBlur (&rows)[kGroupRows], int used, std::ptrdiff_t width,
+                  std::ptrdiff_t radiusX, bool aboveOne) {
+    for (int p = 0; p < used; p += kRows) {
         const Rows pair = {rows[p], rows[p + 1]};
         if (pair[0].out != nullptr || pair[1].out != nullptr) {
             BlurRows<kBytes>(pair, width, radiusX, aboveOne);
@@ -874,7 +875,8 @@ constexpr int kGroupRows = kRows;
 constexpr std::ptrdiff_t kMostGroupedLanes = PTRDIFF_MAX;
 
 template <int kBytes>
-void BlurRowGroup(const Rows& rows, std::ptrdiff_t width, std::ptrdiff_t radiusX, bool aboveOne) {
+void BlurRowGroup(const Rows& rows, int /*used*/, std::ptrdiff_t width, std::ptrdiff_t radiusX,
+                  bool aboveOne) {
     BlurRows<kBytes>(rows, width, radiusX, aboveOne);
 }
 #endif
