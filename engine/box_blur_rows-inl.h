@@ -343,7 +343,7 @@ class RowsPass {
     using Tables = blur_tables::ColumnReciprocals<kBytes>;
 
     HWY_INLINE auto Cut() {
-        return [this](auto p, V32 sums, int v, std::ptrdiff_t lane)
+        return [&](auto p, V32 sums, int v, std::ptrdiff_t lane)
                    HWY_ATTR { return CutBytes(p, sums, v, lane); };
     }
 
