@@ -18,9 +18,8 @@
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/box_blur.cpp"
-#include <hwy/foreach_target.h>  // IWYU pragma: keep
-// Must come after foreach_target.h.
 #include <hwy/aligned_allocator.h>
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
 #include <algorithm>
@@ -31,16 +30,16 @@
 #include <new>
 
 #include "engine/box_blur.h"
+#include "engine/box_blur_common-inl.h"
+#include "engine/box_blur_direct-inl.h"
 #include "engine/box_blur_division-inl.h"
 #include "engine/box_blur_rows-inl.h"
-// Must come after engine/box_blur_rows-inl.h.
-#include "engine/box_blur_direct-inl.h"
 #include "engine/box_blur_tables.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace engine::HWY_NAMESPACE {
 
-#if HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE
+#if !ENGINE_BLUR_HAS_VECTORS()
 
 // One lane is no vector, and vectors of unknown length do not fit the fixed shuffles of the
 // horizontal pass: these blur the whole picture with the scalar form, in place through a copy,
@@ -54,11 +53,6 @@ void BoxBlurBandSimd(std::uint8_t* pixels, int width, int height, int stride, in
 }
 
 bool CutsIntoBands() {
-    return false;
-}
-
-bool WholeWindowFloatQuotients(std::uint32_t /*pixels*/, const std::uint32_t* /*sums*/,
-                               std::size_t /*count*/, std::uint8_t* /*quotients*/) {
     return false;
 }
 
@@ -269,14 +263,25 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
     // 2 * (lanes + 2 * kBytes * radiusX) bytes; pictures so narrow that the arrays would take
     // more room than the rows blur one row at a time with one array.
     const bool sideBySide = lanes + 2 * kBytes * std::ptrdiff_t{radiusX} >= 30;
-    const int arrays = sideBySide ? kRows : 1;
+    // Rows whose horizontal pass runs on running sums go in groups of kGroupRows (eight on AVX2,
+    // for the transposed pass, else kRows) where their arrays fit the processor's nearer caches;
+    // where most rows are summed directly, in twos.
+    const bool grouped = sideBySide && lanes <= kMostGroupedLanes &&
+                         (radiusX > kMostDirectRadius ||
+                          (2 * radiusX + 1) * (2 * radiusY + 1) > int{kMostPixelsIn16Bits});
+    const int arrays = grouped ? kGroupRows : sideBySide ? kRows : 1;
     const std::size_t allLanes =
         static_cast<std::size_t>(length) * static_cast<std::size_t>(arrays);
     const auto columns = AllocateForVectors<std::uint16_t>(allLanes, /*zeroed=*/true);
-    std::uint16_t* col[kRows];
-    for (int k = 0; k < kRows; ++k) {
+    std::uint16_t* col[kGroupRows];
+    for (int k = 0; k < kGroupRows; ++k) {
         col[k] = columns.get() + before + (k % arrays) * length;
     }
+#if HWY_TARGET == HWY_AVX2
+    const auto transposed = AllocateForVectors<std::uint16_t>(
+        grouped ? static_cast<std::size_t>(TransposedLanes(lanes)) * kGroupRows : 0,
+        /*zeroed=*/false);
+#endif
 
     BandSource source(pixels, height, stride, lanes, radiusY, band);
     DivisorsByRow divisors(height, radiusX, radiusY);
@@ -289,25 +294,28 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
         const int count = std::min(arrays, band.last - y);
         // Carries the column sums of the row above (the last of the rows before) down these
         // rows; the band's first row has its sums already.
-        RowUpdate updates[kRows];
+        RowUpdate updates[kGroupRows];
         for (int k = 0; k < count; ++k) {
             updates[k] = y + k == band.first ? source.KeepingOnly(y + k, col[k])
                                              : source.UpdateOf(y + k, col[k]);
         }
         const std::uint16_t* above = y == band.first ? col[0] : col[arrays - 1];
-        if (count == kRows) {
-            UpdateColumns<kRows>(above, updates, lanes);
-        } else {
-            for (int k = 0; k < count; ++k) {
-                UpdateColumns<1>(k == 0 ? above : col[k - 1], &updates[k], lanes);
-            }
+        // kRows rows a sweep: more rows would read and write more rows of memory at once than
+        // the processor keeps track of well.
+        int k = 0;
+        for (; k + kRows <= count; k += kRows) {
+            UpdateColumns<kRows>(k == 0 ? above : col[k - 1], updates + k, lanes);
+        }
+        for (; k < count; ++k) {
+            UpdateColumns<1>(k == 0 ? above : col[k - 1], &updates[k], lanes);
         }
         // Rows whose windows all divide in 16 bits are summed directly where radiusX is small;
         // the others, side by side, with running sums. Rows beyond the band and those done
         // directly are computed like the others and written nowhere.
-        Rows rows;
+        RowToBlur rows[kGroupRows];
+        const int used = std::max(arrays, kRows);  // the rows that the horizontal pass reads
         bool runningSums = false;
-        for (int k = 0; k < kRows; ++k) {
+        for (k = 0; k < used; ++k) {
             if (k >= count) {
                 rows[k] = RowToBlur{col[0], nullptr, rows[0].divisors};
                 continue;
@@ -320,8 +328,15 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
             runningSums = runningSums || out != nullptr;
             rows[k] = RowToBlur{col[k], out, divisors.Of(y + k)};
         }
+#if HWY_TARGET == HWY_AVX2
+        if (grouped && count == kGroupRows && runningSums &&
+            TransposedGroup<kBytes>::Takes(rows, width, radiusX)) {
+            TransposedGroup<kBytes>(rows, width, radiusX, height > 1, transposed.get()).Run();
+            continue;
+        }
+#endif
         if (runningSums) {
-            BlurRows<kBytes>(rows, width, radiusX, height > 1);
+            BlurRowGroup<kBytes>(rows, used, width, radiusX, height > 1);
         }
     }
 }
@@ -342,32 +357,7 @@ bool CutsIntoBands() {
     return true;
 }
 
-bool WholeWindowFloatQuotients(std::uint32_t pixels, const std::uint32_t* sums, std::size_t count,
-                               std::uint8_t* quotients) {
-    const float byFloat = FloatMultiplierFor(pixels);
-    if (byFloat == 0.0f) {
-        return false;
-    }
-    const D32 d;
-    alignas(64) std::uint32_t in[kLanes] = {};
-    alignas(64) std::uint32_t out[kLanes];
-    for (std::size_t i = 0; i < count; i += kLanes) {
-        const std::size_t here = std::min(kLanes, count - i);
-        std::memcpy(in, sums + i, here * sizeof(std::uint32_t));
-        hn::Store(FloatQuotientsOf(hn::Load(d, in), pixels, byFloat), d, out);
-        for (std::size_t j = 0; j < here; ++j) {
-            quotients[i + j] = static_cast<std::uint8_t>(out[j]);  // the blur keeps the low byte
-        }
-    }
-    return true;
-}
-
-#endif  // HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE
-
-// The form that blurs: targets with vectors of unknown length run the scalar form.
-std::int64_t ChosenTarget() {
-    return HWY_HAVE_SCALABLE ? HWY_SCALAR : HWY_TARGET;
-}
+#endif  // !ENGINE_BLUR_HAS_VECTORS
 
 }  // namespace engine::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
@@ -377,8 +367,6 @@ namespace engine {
 
 HWY_EXPORT(BoxBlurBandSimd);
 HWY_EXPORT(CutsIntoBands);
-HWY_EXPORT(WholeWindowFloatQuotients);
-HWY_EXPORT(ChosenTarget);
 
 void BoxBlur(std::uint8_t* pixels, int width, int height, int stride, int bytesPerPixel,
              int radiusX, int radiusY) {
@@ -396,26 +384,12 @@ void BoxBlur24(std::uint8_t* pixels, int width, int height, int stride, int radi
     BoxBlur(pixels, width, height, stride, 3, radiusX, radiusY);
 }
 
-void BoxBlur24Band(std::uint8_t* pixels, int width, int height, int stride, int radiusX,
-                   int radiusY, const BandEdges& band) {
-    BoxBlurBand(pixels, width, height, stride, 3, radiusX, radiusY, band);
-}
-
 bool BoxBlurCutsIntoBands() {
     return HWY_DYNAMIC_DISPATCH(CutsIntoBands)();
 }
 
 bool BoxBlur24CutsIntoBands() {
     return BoxBlurCutsIntoBands();
-}
-
-bool BoxBlur24WholeWindowFloatQuotients(std::uint32_t pixels, const std::uint32_t* sums,
-                                        std::size_t count, std::uint8_t* quotients) {
-    return HWY_DYNAMIC_DISPATCH(WholeWindowFloatQuotients)(pixels, sums, count, quotients);
-}
-
-std::int64_t BoxBlur24Target() {
-    return HWY_DYNAMIC_DISPATCH(ChosenTarget)();
 }
 
 }  // namespace engine

@@ -56,21 +56,8 @@ bool BoxBlurCutsIntoBands();
 
 // The same on 24-bit pixels (blue, green, red), as the image buffer holds them.
 void BoxBlur24(std::uint8_t* pixels, int width, int height, int stride, int radiusX, int radiusY);
-void BoxBlur24Band(std::uint8_t* pixels, int width, int height, int stride, int radiusX,
-                   int radiusY, const BandEdges& band);
 bool BoxBlur24CutsIntoBands();
 void BoxBlur24Scalar(const std::uint8_t* src, std::uint8_t* dst, int width, int height, int stride,
                      int radiusX, int radiusY);
-
-// For tests: floor(s / pixels) for each sum s of `sums`, written to `quotients`, as the fast
-// form divides its whole windows of `pixels` pixels (2..201 * 201, sums up to 255 * pixels)
-// in single precision on this processor; false, with nothing written, where it divides that
-// count in integers instead.
-bool BoxBlur24WholeWindowFloatQuotients(std::uint32_t pixels, const std::uint32_t* sums,
-                                        std::size_t count, std::uint8_t* quotients);
-
-// The Highway target (HWY_AVX2, HWY_SSE4, ...) that BoxBlur24 runs on now, for tests that run
-// it on each target in turn.
-std::int64_t BoxBlur24Target();
 
 }  // namespace engine

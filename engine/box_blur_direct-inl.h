@@ -2,17 +2,16 @@
 // The horizontal pass of the box blur for small radiusX, for each SIMD target: a row's window
 // sums added up directly from its 2 radiusX + 1 column sums, whole vectors of 16-bit lanes at
 // a time, with neither a running sum nor a carry between vectors, and divided in 16 bits.
-// Included by engine/box_blur.cpp once per target, after engine/box_blur_rows-inl.h.
 //
 // It serves rows whose every window, whole or cut at the left or right, has a pixel count with
 // a 16-bit reciprocal (engine/exact_division.h): each window's sum is then at most 255 * 257 and
 // fits its lane. The windows away from the edges share one reciprocal; those of the vectors
 // that reach an edge take a reciprocal per lane from a table made once per count of rows.
-#if defined(QUORBLEND_IMAGE_BOX_BLUR_DIRECT_INL_H_) == defined(HWY_TARGET_TOGGLE)
-#ifdef QUORBLEND_IMAGE_BOX_BLUR_DIRECT_INL_H_
-#undef QUORBLEND_IMAGE_BOX_BLUR_DIRECT_INL_H_
+#if defined(ENGINE_BOX_BLUR_DIRECT_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef ENGINE_BOX_BLUR_DIRECT_INL_H_
+#undef ENGINE_BOX_BLUR_DIRECT_INL_H_
 #else
-#define QUORBLEND_IMAGE_BOX_BLUR_DIRECT_INL_H_
+#define ENGINE_BOX_BLUR_DIRECT_INL_H_
 #endif
 
 #include <hwy/highway.h>
@@ -22,11 +21,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/box_blur_common-inl.h"
 #include "engine/exact_division.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace engine::HWY_NAMESPACE {
-#if !(HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE)
+#if ENGINE_BLUR_HAS_VECTORS()
 
 using DDirect = hn::ScalableTag<std::uint16_t>;
 
@@ -218,14 +218,13 @@ HWY_INLINE void BlurRowDirectWith(Sums sums, const std::uint16_t* col, std::uint
     const hn::Rebind<std::uint8_t, DDirect> d8;
     using V = hn::Vec<DDirect>;
     const auto n = static_cast<std::ptrdiff_t>(hn::Lanes(d));
-    auto store = [&](std::ptrdiff_t at, V windows, V multiplier,
-                     V power) HWY_ATTR QUORBLEND_ALWAYS_INLINE {
+    auto store = [&](std::ptrdiff_t at, V windows, V multiplier, V power) HWY_ATTR {
         // Quotients below 256 are the same as signed 16-bit lanes, which demote to bytes.
         const V means = hn::MulHigh(hn::MulHigh(windows, multiplier), power);
         hn::StoreU(hn::DemoteTo(d8, hn::BitCast(hn::RebindToSigned<DDirect>(), means)), d8,
                    out + at);
     };
-    auto nearEdge = [&](std::ptrdiff_t at, V windows) HWY_ATTR QUORBLEND_ALWAYS_INLINE {
+    auto nearEdge = [&](std::ptrdiff_t at, V windows) HWY_ATTR {
         store(at, windows, hn::LoadU(d, edges.Multipliers() + at),
               hn::LoadU(d, edges.Powers() + at));
     };
@@ -286,7 +285,7 @@ void BlurRowDirect(const std::uint16_t* col, std::uint8_t* out, std::ptrdiff_t l
     }
 }
 
-#endif  // !(HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE)
+#endif  // ENGINE_BLUR_HAS_VECTORS
 }  // namespace engine::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 

@@ -1,41 +1,25 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 // The divisions of the box blur's horizontal pass, for each SIMD target: window sums of 32-bit
-// lanes divided exactly by their pixel counts. Included by engine/box_blur.cpp once per target.
-#if defined(QUORBLEND_IMAGE_BOX_BLUR_DIVISION_INL_H_) == defined(HWY_TARGET_TOGGLE)
-#ifdef QUORBLEND_IMAGE_BOX_BLUR_DIVISION_INL_H_
-#undef QUORBLEND_IMAGE_BOX_BLUR_DIVISION_INL_H_
+// lanes divided exactly by their pixel counts.
+#if defined(ENGINE_BOX_BLUR_DIVISION_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef ENGINE_BOX_BLUR_DIVISION_INL_H_
+#undef ENGINE_BOX_BLUR_DIVISION_INL_H_
 #else
-#define QUORBLEND_IMAGE_BOX_BLUR_DIVISION_INL_H_
+#define ENGINE_BOX_BLUR_DIVISION_INL_H_
 #endif
 
 #include <hwy/highway.h>
 
 #include <atomic>
 #include <bit>
-#include <cstddef>
 #include <cstdint>
 
+#include "engine/box_blur_common-inl.h"
 #include "engine/exact_division.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace engine::HWY_NAMESPACE {
-
-// One lane is no vector, and vectors of unknown length do not fit the fixed shuffles of the
-// horizontal pass: those targets blur with the scalar form.
-#if !(HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE)
-
-namespace hn = hwy::HWY_NAMESPACE;
-
-// 32-bit lanes for the window sums, whole vectors: one 128-bit block (SSE4, SSSE3, NEON), two
-// (AVX2) or four (AVX-512).
-using D32 = hn::ScalableTag<std::uint32_t>;
-using V32 = hn::Vec<D32>;
-using D64 = hn::Repartition<std::uint64_t, D32>;
-using V64 = hn::Vec<D64>;
-using DBytes = hn::Repartition<std::uint8_t, D32>;
-using VBytes = hn::Vec<DBytes>;
-constexpr std::size_t kLanes = hn::MaxLanes(D32());
-static_assert(kLanes == 4 || kLanes == 8 || kLanes == 16, "vectors of 1, 2 or 4 blocks");
+#if ENGINE_BLUR_HAS_VECTORS()
 
 // floor(sums / rows) lane by lane, with the RowReciprocal of each lane's row count.
 HWY_INLINE V32 DivideByRows(V32 sums, V32 reciprocal) {
@@ -106,7 +90,7 @@ HWY_INLINE V32 FloatQuotientsOf(V32 sums, std::uint32_t pixels, float multiplier
 
 // True when FloatQuotients with `multiplier` gives floor(s / pixels) for every sum
 // s = 0..255 pixels.
-bool ProvenExact(std::uint32_t pixels, float multiplier) {
+inline bool ProvenExact(std::uint32_t pixels, float multiplier) {
     const D32 d;
     const V32 one = hn::Set(d, 1);
     auto quotients = [&](V32 sums) { return FloatQuotientsOf(sums, pixels, multiplier); };
@@ -127,7 +111,7 @@ bool ProvenExact(std::uint32_t pixels, float multiplier) {
 }
 
 // 0 when none of the 17 floats nearest 1 / pixels is proven exact.
-float FindFloatMultiplier(std::uint32_t pixels) {
+inline float FindFloatMultiplier(std::uint32_t pixels) {
     const auto nearest = std::bit_cast<std::uint32_t>(1.0f / static_cast<float>(pixels));
     // Positive floats in order have their bits in order: 1 / pixels, then the 8 below it, then
     // the 8 above.
@@ -145,7 +129,7 @@ float FindFloatMultiplier(std::uint32_t pixels) {
 // The proven multiplier for a whole window of `pixels` pixels, 0 for none. Each count is looked
 // for once in the life of the program, on whichever thread first needs it: the entries are
 // atomic, and two threads that race for one find the same value.
-float FloatMultiplierFor(std::uint32_t pixels) {
+inline float FloatMultiplierFor(std::uint32_t pixels) {
     // The bits of each count's multiplier, kNone where it has none, 0 where not yet looked for.
     constexpr std::uint32_t kNone = 1;
     static std::atomic<std::uint32_t> found[kMaxWindowPixels + 1];
@@ -170,15 +154,14 @@ struct RowDivisors {
     Reciprocal16 in16;      // Reciprocal16Of that count, multiplier 0 for none
 };
 
-RowDivisors DivisorsFor(std::uint32_t rows, std::uint32_t columns) {
+inline RowDivisors DivisorsFor(std::uint32_t rows, std::uint32_t columns) {
     const std::uint32_t pixels = rows * columns;
     const Reciprocal16 in16 = Reciprocal16Of(pixels);
     return {ByteAlignedReciprocalOf(pixels), rows > 1 ? RowReciprocal(rows) : 0,
             in16.multiplier != 0 ? 0.0f : FloatMultiplierFor(pixels), FloatOffset(pixels), in16};
 }
 
-#endif  // !(HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE)
-
+#endif  // ENGINE_BLUR_HAS_VECTORS
 }  // namespace engine::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 

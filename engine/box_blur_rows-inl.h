@@ -2,7 +2,6 @@
 // The horizontal pass of the box blur, for each SIMD target: rows of column sums, several side
 // by side, turned into their rows of quotients, for pixels of kBytes bytes (1, 3 or 4), one lane
 // a byte.
-// Included by engine/box_blur.cpp once per target, after engine/box_blur_division-inl.h.
 //
 // Each lane's window sum is carried from the lane kBytes to its left (the same channel of the
 // pixel before): sum[i] = sum[i - kBytes] + col[i + kBytes r] - col[i - kBytes r - kBytes]. A
@@ -23,11 +22,11 @@
 // A window cut at
 // an edge divides in two steps, first by its rows, then by its columns with a reciprocal per
 // lane from a table (engine/box_blur_tables.h).
-#if defined(QUORBLEND_IMAGE_BOX_BLUR_ROWS_INL_H_) == defined(HWY_TARGET_TOGGLE)
-#ifdef QUORBLEND_IMAGE_BOX_BLUR_ROWS_INL_H_
-#undef QUORBLEND_IMAGE_BOX_BLUR_ROWS_INL_H_
+#if defined(ENGINE_BOX_BLUR_ROWS_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef ENGINE_BOX_BLUR_ROWS_INL_H_
+#undef ENGINE_BOX_BLUR_ROWS_INL_H_
 #else
-#define QUORBLEND_IMAGE_BOX_BLUR_ROWS_INL_H_
+#define ENGINE_BOX_BLUR_ROWS_INL_H_
 #endif
 
 #include <hwy/highway.h>
@@ -36,20 +35,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
+#include "engine/box_blur_common-inl.h"
+#include "engine/box_blur_division-inl.h"
 #include "engine/box_blur_tables.h"
 #include "engine/exact_division.h"
 
-// The steps of the horizontal pass work on the state of the rows, which has to stay in
-// registers.
-#ifndef QUORBLEND_ALWAYS_INLINE
-#define QUORBLEND_ALWAYS_INLINE __attribute__((always_inline))
-#endif
-
 HWY_BEFORE_NAMESPACE();
 namespace engine::HWY_NAMESPACE {
-#if !(HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE)
+#if ENGINE_BLUR_HAS_VECTORS()
 
 // The rows blurred side by side, one to a 128-bit block: as many as a vector has blocks, and at
 // least two, in as many vectors as that takes.
@@ -57,15 +51,6 @@ constexpr int kBlocks = static_cast<int>(kLanes / 4);
 constexpr int kRows = kBlocks >= 2 ? kBlocks : 2;
 constexpr int kRowVectors = kRows / kBlocks;
 constexpr std::ptrdiff_t kStepLanes = 4;
-
-// Calls f(std::integral_constant<int, k>()) for k = 0..kCount-1.
-template <int kCount, class F>
-HWY_INLINE void ForEachIndex(F&& f) {
-    [&]<int... k>(std::integer_sequence<int, k...>) {
-        (f(std::integral_constant<int, k>()), ...);
-    }
-    (std::make_integer_sequence<int, kCount>());
-}
 
 // The values of one step: four lanes of each row. The constructor is declared here, within
 // this target's instructions: GCC compiles an implicit one without them and then cannot inline
@@ -278,8 +263,9 @@ HWY_INLINE void PrimeCarry(const Columns& cols, std::ptrdiff_t width, std::ptrdi
 template <int kBytes>
 class RowsPass {
   public:
+    // `primed`: the carry into the first step is made here, else given by LoadCarry.
     HWY_INLINE RowsPass(const Rows& rows, std::ptrdiff_t width, std::ptrdiff_t radiusX,
-                        bool aboveOne)
+                        bool aboveOne, bool primed = true)
         : rows_(rows),
           lanes_(kBytes * width),
           reach_(kBytes * radiusX),
@@ -298,7 +284,9 @@ class RowsPass {
             col_[r] = rows[r].col;
             out_[r] = rows[r].out;
         }
-        PrimeCarry<kBytes>(col_, width, radiusX, lowered, carry_);
+        if (primed) {
+            PrimeCarry<kBytes>(col_, width, radiusX, lowered, carry_);
+        }
         LoadPerRow(
             D32(), [&](int r) { return lowered[r]; }, raise_);
         LoadPerRow(
@@ -311,11 +299,25 @@ class RowsPass {
     // on windows cut at the right; the steps between them hold whole windows only.
     HWY_INLINE void Run() {
         std::ptrdiff_t at = 0;
-        auto cut = [&](auto p, V32 sums, int v, std::ptrdiff_t lane)
-                       QUORBLEND_ALWAYS_INLINE { return CutBytes(p, sums, v, lane); };
-        Steps(at, std::min((reach_ + 3) & ~std::ptrdiff_t{3}, lanes_), cut);
-        const std::ptrdiff_t wholeEnd =
-            at + (std::max<std::ptrdiff_t>(lanes_ - reach_ - at, 0) & ~std::ptrdiff_t{3});
+        Left(at);
+        Rest(at);
+    }
+
+    // The steps of windows cut at the left, from lane 0 to LeftEnd.
+    HWY_INLINE void Left(std::ptrdiff_t& at) { Steps(at, LeftEnd(lanes_, reach_), Cut()); }
+    static constexpr std::ptrdiff_t LeftEnd(std::ptrdiff_t lanes, std::ptrdiff_t reach) {
+        return std::min((reach + 3) & ~std::ptrdiff_t{3}, lanes);
+    }
+    // The end of the steps of whole windows from `at` on, all of whose lanes hold whole windows.
+    static constexpr std::ptrdiff_t WholeEnd(std::ptrdiff_t lanes, std::ptrdiff_t reach,
+                                             std::ptrdiff_t at) {
+        return at + (std::max<std::ptrdiff_t>(lanes - reach - at, 0) & ~std::ptrdiff_t{3});
+    }
+
+    // The steps from `at` on, a multiple of 16 lanes past LeftEnd: whole windows, then windows
+    // cut at the right.
+    HWY_INLINE void Rest(std::ptrdiff_t& at) {
+        const std::ptrdiff_t wholeEnd = WholeEnd(lanes_, reach_, at);
         if (in16_) {
             // Whole windows left over, fewer than 16 lanes, divide as cut ones do.
             WholeIn16(at, at + ((wholeEnd - at) & ~std::ptrdiff_t{15}));
@@ -324,11 +326,26 @@ class RowsPass {
         } else {
             WholeInIntegers(at, wholeEnd);
         }
-        Steps(at, lanes_, cut);
+        Steps(at, lanes_, Cut());
+    }
+
+    // The carry into the next step, vector p at lanes + kLanes * p, lane j of row r's block
+    // holding the window sum of lane at - kBytes + j mod kBytes for a step at lane `at`, lowered
+    // as the whole windows divide.
+    HWY_INLINE void StoreCarry(std::uint32_t* lanes) const {
+        ForEachIndex<kRowVectors>([&](auto p) { hn::Store(carry_[p], D32(), lanes + p * kLanes); });
+    }
+    HWY_INLINE void LoadCarry(const std::uint32_t* lanes) {
+        ForEachIndex<kRowVectors>([&](auto p) { carry_[p] = hn::Load(D32(), lanes + p * kLanes); });
     }
 
   private:
     using Tables = blur_tables::ColumnReciprocals<kBytes>;
+
+    HWY_INLINE auto Cut() {
+        return [&](auto p, V32 sums, int v, std::ptrdiff_t lane)
+                   HWY_ATTR { return CutBytes(p, sums, v, lane); };
+    }
 
     template <class F>
     static bool AllRowsOf(const Rows& rows, F f) {
@@ -422,7 +439,7 @@ class RowsPass {
         VF multiplier[kRowVectors];
         LoadPerRow(
             DF(), [&](int r) { return rows_[r].divisors.byFloat; }, multiplier);
-        Steps(at, end, [&](auto p, V32 sums, int v, std::ptrdiff_t) QUORBLEND_ALWAYS_INLINE {
+        Steps(at, end, [&](auto p, V32 sums, int v, std::ptrdiff_t) HWY_ATTR {
             const DBytes dBytes;
             return hn::TableLookupBytesOr0(
                 hn::BitCast(dBytes, FloatQuotients(sums, multiplier[p])),
@@ -445,7 +462,7 @@ class RowsPass {
                             blur_tables::kQuotientBytes[whole(r).shift / 8 - 4][v].data(), 16);
             }
         }
-        Steps(at, end, [&](auto p, V32 sums, int v, std::ptrdiff_t) QUORBLEND_ALWAYS_INLINE {
+        Steps(at, end, [&](auto p, V32 sums, int v, std::ptrdiff_t) HWY_ATTR {
             const DBytes dBytes;
             const V32 products = QuotientProducts(sums, multiplier[p], oddKeep[p]);
             return hn::TableLookupBytesOr0(
@@ -545,7 +562,7 @@ class RowsPass {
     // Sixteen bytes of each row at lane `at`, row r from block r mod kBlocks of vector
     // r / kBlocks.
     HWY_INLINE void StoreBytes(std::ptrdiff_t at, const VBytes (&bytes)[kRowVectors]) {
-        auto store = [&](int r, auto block) QUORBLEND_ALWAYS_INLINE {
+        auto store = [&](int r, auto block) HWY_ATTR {
             if (out_[r] != nullptr) {
                 hn::StoreU(block, hn::Full128<std::uint8_t>(), out_[r] + at);
             }
@@ -588,7 +605,283 @@ void BlurRows(const Rows& rows, std::ptrdiff_t width, std::ptrdiff_t radiusX, bo
     RowsPass<kBytes>(rows, width, radiusX, aboveOne).Run();
 }
 
-#endif  // !(HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE)
+#if HWY_TARGET == HWY_AVX2
+// On AVX2 the whole windows of rows that divide in single precision take a transposed pass:
+// eight rows at once, one to each 32-bit lane, so that a running sum along the rows is one
+// vector addition a lane of the rows, with no carry between blocks and no gathering of rows into
+// them. The column sums of the eight rows are transposed 16 lanes at a time into entries of eight
+// 16-bit lanes, one entry a lane of the rows, just ahead of the lanes that read them, and the
+// quotients of 16 lanes are transposed back into 16 bytes of each row. The windows cut at the
+// edges, and the fewer than 16 whole lanes left before the right edge, go as in RowsPass, two
+// rows at a time.
+constexpr int kGroupRows = 8;
+// The longest rows grouped: eight arrays of column sums and the entries of one row take 32 bytes
+// a lane, and wider rows than this leave the transposed pass's memory beyond the processor's
+// second-level cache, where it runs slower than two rows at a time.
+constexpr std::ptrdiff_t kMostGroupedLanes = 8192;
+
+// Lanes of the transposed entries a row group needs, at most: the row's lanes, a step of 16
+// before lane 0 and two after the last.
+constexpr std::ptrdiff_t TransposedLanes(std::ptrdiff_t lanes) {
+    return (lanes + 15) / 16 * 16 + 48;
+}
+
+// Four lanes of quotients of the eight rows, q[i] holding lane i of each row, as bytes: in each
+// 128-bit half h, four bytes of each of rows 4h..4h + 3, the lanes of a row together.
+HWY_INLINE __m256i QuotientBytes(V32 q0, V32 q1, V32 q2, V32 q3) {
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(q0.raw, q1.raw),
+                                              _mm256_packus_epi32(q2.raw, q3.raw));
+    // Bytes 4c + r (lane c of row r) to 4r + c.
+    const __m256i rowsFirst =
+        _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
+                         13, 2, 6, 10, 14, 3, 7, 11, 15);
+    return _mm256_shuffle_epi8(bytes, rowsFirst);
+}
+
+// The bytes of 16 lanes of the eight rows, w[i] from QuotientBytes of lanes 4i..4i + 3, written
+// to bytes at..at + 15 of each row.
+HWY_INLINE void StoreTransposedBytes(const __m256i (&w)[4], std::uint8_t* const (&out)[kGroupRows],
+                                     std::ptrdiff_t at) {
+    const __m256i a0 = _mm256_unpacklo_epi32(w[0], w[1]);
+    const __m256i a1 = _mm256_unpackhi_epi32(w[0], w[1]);
+    const __m256i a2 = _mm256_unpacklo_epi32(w[2], w[3]);
+    const __m256i a3 = _mm256_unpackhi_epi32(w[2], w[3]);
+    // Row j in the lower half, row 4 + j in the upper.
+    const __m256i rows[4] = {_mm256_unpacklo_epi64(a0, a2), _mm256_unpackhi_epi64(a0, a2),
+                             _mm256_unpacklo_epi64(a1, a3), _mm256_unpackhi_epi64(a1, a3)};
+    for (int j = 0; j < 4; ++j) {
+        if (out[j] != nullptr) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[j] + at),
+                             _mm256_castsi256_si128(rows[j]));
+        }
+        if (out[4 + j] != nullptr) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[4 + j] + at),
+                             _mm256_extracti128_si256(rows[j], 1));
+        }
+    }
+}
+
+// The horizontal pass of eight rows whose whole windows all divide in single precision, from
+// their arrays of column sums. RowsPass takes the cut windows two rows at a time.
+template <int kBytes>
+class TransposedGroup {
+  public:
+    // Whether the rows take this pass: all divide whole windows in single precision, and the row
+    // has 16 lanes of whole windows at least.
+    static bool Takes(const RowToBlur (&rows)[kGroupRows], std::ptrdiff_t width,
+                      std::ptrdiff_t radiusX) {
+        for (const RowToBlur& row : rows) {
+            if (row.divisors.byFloat == 0.0f) {
+                return false;
+            }
+        }
+        const std::ptrdiff_t lanes = kBytes * width;
+        const std::ptrdiff_t start = Pass::LeftEnd(lanes, kBytes * radiusX);
+        return MiddleEnd(lanes, kBytes * radiusX, start) > start;
+    }
+
+    // `entries`: TransposedLanes(kBytes width) entries of eight lanes, aligned.
+    HWY_INLINE TransposedGroup(const RowToBlur (&rows)[kGroupRows], std::ptrdiff_t width,
+                               std::ptrdiff_t radiusX, bool aboveOne, std::uint16_t* entries)
+        : width_(width),
+          radiusX_(radiusX),
+          aboveOne_(aboveOne),
+          reach_(kBytes * radiusX),
+          start_(Pass::LeftEnd(kBytes * width, reach_)),
+          end_(MiddleEnd(kBytes * width, reach_, start_)),
+          first_((start_ - reach_ - kBytes) & ~std::ptrdiff_t{15}),
+          last_((end_ + reach_ + 15) & ~std::ptrdiff_t{15}),
+          entries_(entries) {
+        for (int r = 0; r < kGroupRows; ++r) {
+            pairs_[r / kRows][r % kRows] = rows[r];
+            col_[r] = rows[r].col;
+            out_[r] = rows[r].out;
+            multipliers_[r] = rows[r].divisors.byFloat;
+        }
+    }
+
+    // The cut windows at the left, the whole windows of lanes start_..end_ - 1 transposed (the
+    // entries made 16 lanes at a time just ahead of the lanes that read them), then the rest.
+    HWY_INLINE void Run() {
+        V32 chains[kBytes];
+        Left(chains);
+        const VF multiplier = hn::Load(DF(), multipliers_);
+        const std::uint16_t* const lane0 = entries_ - 8 * first_;
+        const std::ptrdiff_t reach = reach_;
+        const std::ptrdiff_t last = last_;
+        const std::ptrdiff_t end = end_;
+        std::uint16_t* const entries = entries_;
+        const std::ptrdiff_t first = first_;
+        std::uint8_t* out[kGroupRows];
+        const std::uint16_t* col[kGroupRows];
+        for (int r = 0; r < kGroupRows; ++r) {
+            out[r] = out_[r];
+            col[r] = col_[r];
+        }
+        std::ptrdiff_t put = first;
+        for (std::ptrdiff_t at = start_; at < end; at += 16) {
+            for (; put < std::min(at + 16 + reach, last); put += 16) {
+                Transpose(col, put, entries + 8 * (put - first));
+            }
+            Whole16(lane0, reach, at, multiplier, chains, out);
+        }
+        Right(chains);
+    }
+
+  private:
+    using Pass = RowsPass<kBytes>;
+    static constexpr int kPairs = kGroupRows / kRows;
+    static constexpr int kBlockLanes = 4;
+
+    // The end of the lanes taken here: whole steps of 16 from `start`.
+    static constexpr std::ptrdiff_t MiddleEnd(std::ptrdiff_t lanes, std::ptrdiff_t reach,
+                                              std::ptrdiff_t start) {
+        return start + ((Pass::WholeEnd(lanes, reach, start) - start) & ~std::ptrdiff_t{15});
+    }
+
+    // Lanes x..x + 15 of each row into the entries `to`: an 8 x 8 transposition of 16-bit lanes
+    // in each 128-bit half, lanes x..x + 7 in the lower halves and x + 8..x + 15 in the upper.
+    static HWY_INLINE void Transpose(const std::uint16_t* const (&col)[kGroupRows],
+                                     std::ptrdiff_t x, std::uint16_t* to) {
+        __m256i a[kGroupRows];
+        for (int k = 0; k < kGroupRows; ++k) {
+            a[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(col[k] + x));
+        }
+        __m256i t[8], u[8];
+        for (int k = 0; k < 4; ++k) {
+            t[2 * k] = _mm256_unpacklo_epi16(a[2 * k], a[2 * k + 1]);
+            t[2 * k + 1] = _mm256_unpackhi_epi16(a[2 * k], a[2 * k + 1]);
+        }
+        // u[4h + m]: rows 4h..4h + 3 of lanes 2m and 2m + 1 of each half.
+        for (int h = 0; h < 2; ++h) {
+            const __m256i* const t4 = t + 4 * h;
+            u[4 * h + 0] = _mm256_unpacklo_epi32(t4[0], t4[2]);
+            u[4 * h + 1] = _mm256_unpackhi_epi32(t4[0], t4[2]);
+            u[4 * h + 2] = _mm256_unpacklo_epi32(t4[1], t4[3]);
+            u[4 * h + 3] = _mm256_unpackhi_epi32(t4[1], t4[3]);
+        }
+        for (int m = 0; m < 4; ++m) {
+            // Lane 2m of each half, then lane 2m + 1.
+            StoreEntries(to + 8 * (2 * m), _mm256_unpacklo_epi64(u[m], u[4 + m]));
+            StoreEntries(to + 8 * (2 * m + 1), _mm256_unpackhi_epi64(u[m], u[4 + m]));
+        }
+    }
+
+    // The entries of lane i (the lower half) and lane i + 8 (the upper).
+    static HWY_INLINE void StoreEntries(std::uint16_t* to, __m256i lanes) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(lanes));
+        _mm_store_si128(reinterpret_cast<__m128i*>(to + 64), _mm256_extracti128_si256(lanes, 1));
+    }
+
+    // The cut windows at the left by RowsPass, and the carry it leaves as the chains: chain c
+    // holds the lowered window sum of lane start_ - kBytes + c of each row.
+    HWY_INLINE void Left(V32 (&chains)[kBytes]) {
+        alignas(32) std::uint32_t carries[kPairs][kRows * kBlockLanes] = {};
+        for (int p = 0; p < kPairs; ++p) {
+            Pass pass(pairs_[p], width_, radiusX_, aboveOne_);
+            std::ptrdiff_t at = 0;
+            pass.Left(at);
+            pass.StoreCarry(carries[p]);
+        }
+        alignas(32) std::uint32_t lanes[kGroupRows];
+        for (int c = 0; c < kBytes; ++c) {
+            for (int r = 0; r < kGroupRows; ++r) {
+                lanes[r] = carries[r / kRows][kBlockLanes * (r % kRows) + c];
+            }
+            chains[c] = hn::Load(D32(), lanes);
+        }
+    }
+
+    // The rest of each row by RowsPass from end_ on, the chains holding the lowered window sums
+    // of lanes end_ - kBytes + c.
+    HWY_INLINE void Right(const V32 (&chains)[kBytes]) {
+        alignas(32) std::uint32_t lanes[kBytes][kGroupRows];
+        for (int c = 0; c < kBytes; ++c) {
+            hn::Store(chains[c], D32(), lanes[c]);
+        }
+        for (int p = 0; p < kPairs; ++p) {
+            alignas(32) std::uint32_t carry[kRows * kBlockLanes];
+            for (int b = 0; b < kRows; ++b) {
+                for (int j = 0; j < kBlockLanes; ++j) {
+                    carry[kBlockLanes * b + j] = lanes[j % kBytes][kRows * p + b];
+                }
+            }
+            Pass pass(pairs_[p], width_, radiusX_, aboveOne_, /*primed=*/false);
+            pass.LoadCarry(carry);
+            std::ptrdiff_t at = end_;
+            pass.Rest(at);
+        }
+    }
+
+    // Whole windows of lanes at..at + 15 in single precision, their entries from lane0 + 8 l:
+    // chain c holds the lowered window sums of lanes at - kBytes + c, at + c, ... in turn, and
+    // after them those of at + 16 - kBytes + c.
+    static HWY_INLINE void Whole16(const std::uint16_t* lane0, std::ptrdiff_t reach,
+                                   std::ptrdiff_t at, VF multiplier, V32 (&chains)[kBytes],
+                                   std::uint8_t* const (&out)[kGroupRows]) {
+        const V32 wholeBits = hn::Set(D32(), kWholeFloatsBits);
+        auto column = [lane0](std::ptrdiff_t l) HWY_ATTR {
+            return V32{_mm256_cvtepu16_epi32(
+                _mm_load_si128(reinterpret_cast<const __m128i*>(lane0 + 8 * l)))};
+        };
+        __m256i w[4];
+        ForEachIndex<4>([&](auto four) HWY_ATTR {
+            V32 q[4];
+            ForEachIndex<4>([&](auto k) HWY_ATTR {
+                constexpr int i = 4 * decltype(four)::value + decltype(k)::value;
+                const V32 change = hn::Sub(column(at + i + reach), column(at + i - reach - kBytes));
+                V32& sums = chains[i % kBytes];
+                sums = hn::Add(sums, change);
+                q[k] = hn::Sub(FloatQuotients(sums, multiplier), wholeBits);
+            });
+            w[four] = QuotientBytes(q[0], q[1], q[2], q[3]);
+        });
+        // Lane at + 16 + c belongs to the chain of lane at + (16 + c) mod kBytes.
+        V32 next[kBytes];
+        ForEachIndex<kBytes>([&](auto c) HWY_ATTR { next[c] = chains[(16 + c) % kBytes]; });
+        ForEachIndex<kBytes>([&](auto c) HWY_ATTR { chains[c] = next[c]; });
+        StoreTransposedBytes(w, out, at);
+    }
+
+    const std::ptrdiff_t width_;
+    const std::ptrdiff_t radiusX_;
+    const bool aboveOne_;
+    const std::ptrdiff_t reach_;
+    const std::ptrdiff_t start_;  // the first lane taken here
+    const std::ptrdiff_t end_;    // and the end
+    const std::ptrdiff_t first_;  // the first entry: that of the first lane leaving
+    const std::ptrdiff_t last_;   // the end of the entries
+    std::uint16_t* const entries_;
+    Rows pairs_[kPairs];
+    const std::uint16_t* col_[kGroupRows];
+    std::uint8_t* out_[kGroupRows];
+    alignas(32) float multipliers_[kGroupRows];
+};
+
+// The first `used` of eight rows (a multiple of kRows) by RowsPass two rows at a time, those of
+// each pair where one is written.
+template <int kBytes>
+void BlurRowGroup(const RowToBlur (&rows)[kGroupRows], int used, std::ptrdiff_t width,
+                  std::ptrdiff_t radiusX, bool aboveOne) {
+    for (int p = 0; p < used; p += kRows) {
+        const Rows pair = {rows[p], rows[p + 1]};
+        if (pair[0].out != nullptr || pair[1].out != nullptr) {
+            BlurRows<kBytes>(pair, width, radiusX, aboveOne);
+        }
+    }
+}
+#else
+constexpr int kGroupRows = kRows;
+constexpr std::ptrdiff_t kMostGroupedLanes = PTRDIFF_MAX;
+
+template <int kBytes>
+void BlurRowGroup(const Rows& rows, int /*used*/, std::ptrdiff_t width, std::ptrdiff_t radiusX,
+                  bool aboveOne) {
+    BlurRows<kBytes>(rows, width, radiusX, aboveOne);
+}
+#endif
+
+#endif  // ENGINE_BLUR_HAS_VECTORS
 }  // namespace engine::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 

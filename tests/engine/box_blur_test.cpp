@@ -17,6 +17,7 @@
 
 #include "platform/gdi.h"
 #include "tests/support/band_threads.h"
+#include "tests/support/blur_target.h"
 #include "tests/support/reference_blur.h"
 #include "tests/support/simd_targets.h"
 
@@ -179,34 +180,24 @@ TEST_P(BoxBlur24OnEachTarget, WindowsAroundTheLargestIn16Bits) {
     }
 }
 
-// The division of whole windows in single precision, for every sum that a window of each count
-// can hold: the counts of square windows of the smallest radii and of the largest, of a window
-// of 101 rows by 201 columns (at the top and bottom of a picture blurred at radius 100), and
-// those around 22974, below which a separate multiply and add always has a multiplier.
-TEST_P(BoxBlur24OnEachTarget, WholeWindowsDivideExactlyInFloatForEverySum) {
-    const std::uint32_t counts[] = {3,     9,     25,        49,        101 * 201,     22973,
-                                    22974, 32761, 183 * 183, 200 * 201, 201 * 201 - 1, 201 * 201};
-    constexpr std::uint32_t kBlock = 1 << 16;
-    std::vector<std::uint32_t> sums(kBlock);
-    std::vector<std::uint8_t> quotients(kBlock);
-    int inFloat = 0;
-    for (const std::uint32_t count : counts) {
-        const std::uint32_t largest = 255 * count;
-        bool divided = true;
-        for (std::uint32_t first = 0; divided && first <= largest; first += kBlock) {
-            const std::uint32_t n = std::min(kBlock, largest - first + 1);
-            for (std::uint32_t i = 0; i < n; ++i) {
-                sums[i] = first + i;
-            }
-            divided =
-                engine::BoxBlur24WholeWindowFloatQuotients(count, sums.data(), n, quotients.data());
-            for (std::uint32_t i = 0; divided && i < n; ++i) {
-                ASSERT_EQ(quotients[i], sums[i] / count) << sums[i] << " / " << count;
+// Whole windows of rows eight at a time, transposed on AVX2 where they divide in single
+// precision: widths whose whole windows span from none to a few steps of 16 lanes (the ends of
+// the transposed lanes against the cut windows at both edges), groups of rows cut by the
+// picture's height, and rows near the top and bottom, whose windows hold fewer rows.
+TEST_P(BoxBlur24OnEachTarget, WholeWindowsOfRowsInGroups) {
+    const std::pair<int, int> radii[] = {{5, 20}, {20, 3}, {33, 8}, {100, 100}};
+    std::mt19937 rng(12);
+    for (const int bytesPerPixel : kPixelSizes) {
+        for (const auto& [rx, ry] : radii) {
+            for (int width = 2 * rx - 1; width <= 2 * rx + 40; ++width) {
+                for (const int height : {8, 17, 24}) {
+                    const Picture p = RandomPictureOf(bytesPerPixel, rng, width, height);
+                    ASSERT_EQ(Blur(Form::kFast, p, rx, ry), Blur(Form::kScalar, p, rx, ry))
+                        << Describe(p, rx, ry);
+                }
             }
         }
-        inFloat += divided ? 1 : 0;
     }
-    RecordProperty("counts divided in float", inFloat);
 }
 
 // Windows of 201 x 201 bytes near 255: the sums come close to their bound of 201 * 201 * 255,
@@ -278,7 +269,7 @@ QUORBLEND_ON_EACH_SIMD_TARGET(BoxBlur24OnEachTarget);
 // blur is built for and the processor has, never the scalar form where there is one. On 64-bit
 // ARM that is NEON, which processors with SVE take as well.
 TEST(BoxBlur24, RunsTheBestVectorFormOfThisProcessor) {
-    const std::int64_t form = engine::BoxBlur24Target();
+    const std::int64_t form = testsupport::BlurTarget();
     std::cout << "The processor has";
     for (int i = 0; i < 63; ++i) {
         const std::int64_t bit = std::int64_t{1} << i;
