@@ -1,6 +1,7 @@
 #include "platform/qt/decoder_messages.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QLoggingCategory>
@@ -27,6 +28,18 @@ namespace picture_loader {
 namespace {
 
 std::atomic<bool> decoderMessagesHidden{false};
+// What standard error was when the messages were hidden: only that file is ever turned away
+// from, never one that took its number later (a file of the program's own, where standard error
+// had been closed).
+std::atomic<bool> standardErrorKnown{false};
+std::atomic<dev_t> standardErrorDevice{};
+std::atomic<ino_t> standardErrorInode{};
+
+bool StandardErrorAsHidden() {
+    struct stat now {};
+    return standardErrorKnown.load() && fstat(STDERR_FILENO, &now) == 0 &&
+           now.st_dev == standardErrorDevice.load() && now.st_ino == standardErrorInode.load();
+}
 QtMessageHandler shownMessages = nullptr;
 
 void DropDecoderMessages(QtMsgType type, const QMessageLogContext& context,
@@ -41,7 +54,7 @@ void DropDecoderMessages(QtMsgType type, const QMessageLogContext& context,
 }  // namespace
 
 DecoderOutputHidden::DecoderOutputHidden() {
-    if (!decoderMessagesHidden.load()) {
+    if (!decoderMessagesHidden.load() || !StandardErrorAsHidden()) {
         return;
     }
     std::fflush(stderr);
@@ -81,6 +94,12 @@ void HideDecoderMessages() {
         return;
     }
     if (!decoderMessagesHidden.exchange(true)) {
+        struct stat status {};
+        if (fstat(STDERR_FILENO, &status) == 0) {
+            standardErrorDevice.store(status.st_dev);
+            standardErrorInode.store(status.st_ino);
+            standardErrorKnown.store(true);
+        }
         shownMessages = qInstallMessageHandler(DropDecoderMessages);
     }
 }

@@ -10,7 +10,9 @@ void HideDecoderMessages();
 
 // While it lives, standard error goes nowhere when HideDecoderMessages has hidden the decoders'
 // messages: libpng reports a damaged file, or a failed write, there itself, not through Qt. A
-// sanitizer's report still reaches the real standard error.
+// sanitizer's report still reaches the real standard error. Only the file that was standard
+// error when the messages were hidden is turned away from: one that took its number since (where
+// standard error had been closed) is left alone.
 class DecoderOutputHidden {
   public:
     DecoderOutputHidden();

@@ -16,6 +16,7 @@
 #include "tools/cli/failure.h"
 #include "tools/cli/picture_files.h"
 #include "tools/cli/print.h"
+#include "tools/cli/process_guard.h"
 #include "tools/cli/progress.h"
 
 namespace cli {
@@ -35,6 +36,9 @@ void Import(Cimage& image, const platform::StdPicture& picture) {
 // The blur alone, in milliseconds: on one thread the window's Quorblend, on more the same blur
 // cut into bands. The radii come back clamped.
 double TimedBlur(Cimage& image, std::int32_t& radiusX, std::int32_t& radiusY, int threads) {
+    if (threads != 1) {
+        threads = ThreadsThatStart(threads, std::int64_t{image.Width()} * image.Height());
+    }
     const auto start = std::chrono::steady_clock::now();
     if (threads == 1) {
         image.Quorblend(radiusX, radiusY);

@@ -12,6 +12,7 @@
 #include "tools/cli/commands.h"
 #include "tools/cli/failure.h"
 #include "tools/cli/print.h"
+#include "tools/cli/process_guard.h"
 
 namespace {
 
@@ -44,12 +45,18 @@ int Run(const cli::Arguments& arguments) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    cli::OpenClosedStandardStreams();
+    cli::CatchEndingSignals();
     // No display needed: pictures are read and written with Qt Gui's image readers and writers.
     QCoreApplication app(argc, argv);
     // 96 dots per inch, whatever the screen: every picture comes into the buffer at its own
     // size in pixels.
     platform::SetTwipsPerPixel(15.0f, 15.0f);
     picture_loader::HideDecoderMessages();
+    if (!cli::KeepConversionThreads()) {
+        cli::Print(stderr, QStringLiteral("quorblend-cli：内存不足，无法启动线程\n"));
+        return cli::kInput;
+    }
     try {
         const int status = Run(cli::ParseArguments(Arguments(argc, argv)));
         if (std::fflush(stdout) != 0) {

@@ -22,6 +22,7 @@
 #include "platform/qt/picture_loader.h"
 #include "tools/cli/arguments.h"
 #include "tools/cli/failure.h"
+#include "tools/cli/process_guard.h"
 
 namespace cli {
 namespace {
@@ -103,10 +104,24 @@ class FdDevice final : public QIODevice {
     int error_ = 0;
 };
 
-bool Encode(const QImage& image, QIODevice& device, const QByteArray& format, int quality) {
+// Encodes `image`; on failure `why` says why, where more is known than that the encoder failed.
+bool Encode(const QImage& image, QIODevice& device, const QByteArray& format, int quality,
+            QString* why = nullptr) {
     QImageWriter writer(&device, format);
     if (IsJpeg(format)) {
         writer.setQuality(quality);
+    }
+    if (format == "bmp" && image.format() != QImage::Format_RGB32) {
+        // Qt's BMP writer converts to this itself, and where the conversion finds no memory it
+        // writes the header alone and reports success.
+        const QImage converted = image.convertToFormat(QImage::Format_RGB32);
+        if (converted.isNull()) {
+            if (why != nullptr) {
+                *why = QStringLiteral("内存不足，无法编码");
+            }
+            return false;
+        }
+        return writer.write(converted);
     }
     return writer.write(image);
 }
@@ -238,6 +253,7 @@ void WriteImage(const QImage& image, const QString& path, const QByteArray& form
         if (!temporary.isEmpty()) {
             unlinkat(dir, temporary.constData(), 0);
         }
+        KeepOnSignal();
         close(dir);
     };
     // An unnamed file gets its name through /proc/self/fd; without /proc only a privileged
@@ -247,11 +263,17 @@ void WriteImage(const QImage& image, const QString& path, const QByteArray& form
                  : -1;
     const bool unnamed = fd >= 0;
     if (!unnamed) {
+        // Named before it is made, so that no signal comes between the two; a name already
+        // taken is never removed, being never made here.
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
             temporary = newName();
+            RemoveOnSignal(dir, temporary.constData());
             fd = openat(dir, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-            if (fd < 0 && errno != EEXIST) {
-                break;
+            if (fd < 0) {
+                KeepOnSignal();
+                if (errno != EEXIST) {
+                    break;
+                }
             }
         }
         if (fd < 0) {
@@ -265,13 +287,14 @@ void WriteImage(const QImage& image, const QString& path, const QByteArray& form
     {
         FdDevice device(fd);
         bool encoded = false;
+        QString notEncoded = QStringLiteral("无法编码");
         {
             const picture_loader::DecoderOutputHidden quiet;  // libpng's own "Write Error"
-            encoded = Encode(image, device, format, quality);
+            encoded = Encode(image, device, format, quality, &notEncoded);
         }
         if (!encoded || device.Error() != 0) {
-            const QString why = device.Error() != 0 ? WhyNotWritten(device.Error(), dir)
-                                                    : QStringLiteral("无法编码");
+            const QString why =
+                device.Error() != 0 ? WhyNotWritten(device.Error(), dir) : notEncoded;
             cleanUp(fd);
             RefuseOutput(path, why);
         }
@@ -281,13 +304,19 @@ void WriteImage(const QImage& image, const QString& path, const QByteArray& form
         int linked = -1;
         for (int attempt = 0; attempt < 100 && linked != 0; ++attempt) {
             temporary = newName();
+            RemoveOnSignal(dir, temporary.constData());
             linked =
                 linkat(AT_FDCWD, self.constData(), dir, temporary.constData(), AT_SYMLINK_FOLLOW);
             if (linked != 0 && errno == ENOENT) {  // no /proc: the way that needs privilege
                 linked = linkat(fd, "", dir, temporary.constData(), AT_EMPTY_PATH);
             }
-            if (linked != 0 && errno != EEXIST) {
-                break;
+            if (linked != 0) {
+                const int error = errno;
+                KeepOnSignal();
+                errno = error;
+                if (error != EEXIST) {
+                    break;
+                }
             }
         }
         if (linked != 0) {
@@ -307,6 +336,7 @@ void WriteImage(const QImage& image, const QString& path, const QByteArray& form
         cleanUp(-1);
         RefuseOutput(path, why);
     }
+    KeepOnSignal();
     close(dir);
 }
 
