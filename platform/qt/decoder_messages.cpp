@@ -44,9 +44,13 @@ QtMessageHandler shownMessages = nullptr;
 
 void DropDecoderMessages(QtMsgType type, const QMessageLogContext& context,
                          const QString& message) {
-    if (context.category != nullptr &&
-        std::strncmp(context.category, "qt.gui.imageio", std::strlen("qt.gui.imageio")) == 0) {
-        return;
+    // The image readers' own, and the plugin loader's about the readers it could not load
+    // (where no file can be opened, ulimit -n): the program says what failed in its own words.
+    for (const char* hidden : {"qt.gui.imageio", "qt.core.plugin.loader"}) {
+        if (context.category != nullptr &&
+            std::strncmp(context.category, hidden, std::strlen(hidden)) == 0) {
+            return;
+        }
     }
     shownMessages(type, context, message);
 }

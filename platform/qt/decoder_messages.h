@@ -4,7 +4,8 @@
 namespace picture_loader {
 
 // Decoders write their own messages (Qt's image readers through Qt's log, libpng straight to
-// standard error); after this call they are not shown, unless the environment variable
+// standard error), as does Qt's plugin loader about readers it cannot load; after this call they
+// are not shown, unless the environment variable
 // QUORBLEND_DECODER_MESSAGES is set to 1. Programs call it once at start.
 void HideDecoderMessages();
 

@@ -387,6 +387,9 @@ QString NotARegularFile(mode_t mode) {
             Refuse(fileName, QStringLiteral("文件名太长"));
         case ENXIO:
             Refuse(fileName, QStringLiteral("这不是普通文件"));
+        case EMFILE:
+        case ENFILE:
+            Refuse(fileName, QStringLiteral("文件无法打开（打开的文件太多）"));
         default:
             Refuse(fileName, QStringLiteral("文件无法读取（读取时出错，错误号 %1）").arg(error));
     }
@@ -482,6 +485,15 @@ platform::StdPicturePtr ReadPicture(QIODevice& device, const QString& name) {
             RefuseTooLarge(name, header.width, header.height);
         }
         if (!reader.canRead()) {
+            // Qt's readers of most formats are plugins, which cannot be loaded where no more
+            // files can be opened.
+            const int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (probe < 0 && (errno == EMFILE || errno == ENFILE)) {
+                Refuse(name, QStringLiteral("打开的文件太多，无法载入读取图片的插件"));
+            }
+            if (probe >= 0) {
+                close(probe);
+            }
             Refuse(name, QStringLiteral("文件中没有可识别的图片，或图片格式不受支持"));
         }
         if (header.width == 0 || header.height == 0) {

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "platform/qt/decoder_messages.h"
@@ -54,8 +55,10 @@ int main(int argc, char* argv[]) {
     platform::SetTwipsPerPixel(15.0f, 15.0f);
     picture_loader::HideDecoderMessages();
     if (!cli::KeepConversionThreads()) {
+        // Ends at once: Qt's thread pool would wait at exit for the piece it lost.
         cli::Print(stderr, QStringLiteral("quorblend-cli：内存不足，无法启动线程\n"));
-        return cli::kInput;
+        std::fflush(stderr);
+        std::_Exit(cli::kInput);
     }
     try {
         const int status = Run(cli::ParseArguments(Arguments(argc, argv)));

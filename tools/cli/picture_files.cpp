@@ -63,6 +63,9 @@ QString WhyNotWritten(int error, int dir = -1) {
             return QStringLiteral("符号链接太多，或链接指向自己");
         case EISDIR:
             return QStringLiteral("这是一个文件夹，不是文件");
+        case EMFILE:
+        case ENFILE:
+            return QStringLiteral("打开的文件太多");
         default:
             return QStringLiteral("写入时出错（错误号 %1）").arg(error);
     }

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,9 +131,34 @@ int ThreadsThatStart(int wanted, std::int64_t pixels) {
     return 1 + static_cast<int>(started.size());
 }
 
+namespace {
+
+// How many more files the process may open, up to `enough`.
+int SpareDescriptors(int enough) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return enough;
+    }
+    const auto most = static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 4096));
+    int open = 0;
+    for (int fd = 0; fd < most; ++fd) {
+        open += fcntl(fd, F_GETFD) >= 0 ? 1 : 0;
+    }
+    return std::min(enough, most - open);
+}
+
+}  // namespace
+
 bool KeepConversionThreads() {
+    // A thread of Qt's takes a descriptor or two for its event dispatcher, and Qt ends the
+    // process where it gets none: a few are left for the files the tool opens itself.
+    const int byDescriptors = (SpareDescriptors(64) - 8) / 2;
+    if (byDescriptors <= 0) {
+        return true;
+    }
     const int threads = ThreadsThatStart(
-        std::min(QThreadPool::globalInstance()->maxThreadCount(), 4), std::int64_t{1} << 40);
+        std::min({QThreadPool::globalInstance()->maxThreadCount(), 4, byDescriptors}),
+        std::int64_t{1} << 40);
     QThreadPool& pool = *QThreadPool::globalInstance();
     pool.setExpiryTimeout(-1);
     pool.setMaxThreadCount(threads);
@@ -149,7 +175,7 @@ bool KeepConversionThreads() {
             done.release();
         });
     }
-    const bool all = started.tryAcquire(threads, 10000);
+    const bool all = started.tryAcquire(threads, 5000);
     go.release(threads);
     if (all) {
         // Not the pool's waitForDone, which ends its threads.

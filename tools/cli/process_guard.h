@@ -32,7 +32,8 @@ int ThreadsThatStart(int wanted, std::int64_t pixels);
 // Starts the threads on which Qt converts images (its global thread pool) and keeps them for
 // the tool's life: Qt hands each piece of a conversion to a thread it starts as it goes, and
 // where one cannot be started (ulimit -v) the piece is lost and the conversion waits for ever.
-// As many as can be started now, up to 4; false when not even one can.
+// As many as can be started now, up to 4; false when one of them could not be after all, and
+// then the pool is unusable: the tool must end at once.
 bool KeepConversionThreads();
 
 }  // namespace cli

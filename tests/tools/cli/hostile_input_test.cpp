@@ -414,6 +414,15 @@ TEST_F(HostileInputTest, APictureTooLargeIsCalledTooLargeWhoeverFindsIt) {
         {"wide.bmp", BmpHeader(16385, 16385), "图片太大（16385 × 16385 像素）"},
         {"top-down.bmp", BmpHeader(20000, -20000), "图片太大（20000 × 20000 像素）"},
         {"huge.png", PngHeader(100000, 100000), "图片太大（100000 × 100000 像素）"},
+        // Qt's readers of text formats call these damaged, or no picture at all.
+        {"huge.ppm", "P6\n# made by hand\n100000 100000\n255\n" + QByteArray(48, '\0'),
+         "图片太大（100000 × 100000 像素）"},
+        {"huge.pbm", "P4 70000 70000\n" + QByteArray(48, '\0'), "图片太大（70000 × 70000 像素）"},
+        {"huge.xbm", "#define b_width 30000\n#define b_height 30000\nstatic char b_bits[] = {0};\n",
+         "图片太大（30000 × 30000 像素）"},
+        {"huge.xpm",
+         "/* XPM */\nstatic char *x[] = {\n\"40000 30000 1 1\",\n\"a c #ff0000\",\n};\n",
+         "图片太大（40000 × 30000 像素）"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -839,6 +848,27 @@ TEST_F(HostileInputTest, WhatWouldTakeUnboundedTimeOrMemoryIsRefusedBeforeDecodi
             EXPECT_TRUE(run.OneLine()) << run.err.toStdString();
             EXPECT_TRUE(run.Error().contains(QStringLiteral("已损坏"))) << run.err.toStdString();
             EXPECT_LT(run.peakBytes, 96 * kMiB);
+        }
+    }
+}
+
+TEST_F(HostileInputTest, WithFewFilesToOpenOnlyTheToolsOwnLineIsShown) {
+    const QByteArray picture = Write("small.gif", GifBomb(40, 30));
+    rlimit saved{};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    for (const rlim_t files : {rlim_t{5}, rlim_t{6}, rlim_t{64}}) {
+        SCOPED_TRACE(files);
+        // Set for the moment of the spawn; the test's own files are all open by then.
+        rlimit few = saved;
+        few.rlim_cur = files;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+        const Outcome run = Cli({"blur", picture, Path("out.png")});
+        setrlimit(RLIMIT_NOFILE, &saved);
+        EXPECT_TRUE(run.status == 0 || (run.status >= 3 && run.OneLine())) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains("qt.")) << run.err.toStdString();
+        if (run.status != 0) {
+            EXPECT_TRUE(run.Error().contains(QStringLiteral("打开的文件太多")))
+                << run.err.toStdString();
         }
     }
 }
