@@ -325,19 +325,23 @@ QImage ReadBmp(QIODevice& device, qint64 start, QSize size, QImage::Format forma
 // (its own 4 bytes a pixel and the decode's allowance) can be had now: a decoder that fails
 // for want of it says no more than that it failed. True where no size is known.
 bool MemoryForDecode(platform::HeaderSize header, QSize announced) {
+    // The larger: Qt's GIF reader gives its first image's size, the header the screen's.
     std::int64_t pixels = 0;
     if (announced.isValid()) {
         pixels = std::int64_t{announced.width()} * announced.height();
-    } else if (header.Known()) {
-        pixels = header.width * header.height;
+    }
+    if (header.Known() && !platform::PictureTooLarge(header.width, header.height)) {
+        pixels = std::max(pixels, header.width * header.height);
     }
     if (pixels <= 0 || platform::PictureTooLarge(pixels, 1)) {
         return true;
     }
-    void* memory =
+    // Through a volatile pointer: the compiler may not take the block away as unused.
+    void* volatile memory =
         std::malloc(static_cast<std::size_t>(4 * pixels + platform::DecodeAllowance(pixels)));
+    const bool had = memory != nullptr;
     std::free(memory);
-    return memory != nullptr;
+    return had;
 }
 
 // Clears O_NONBLOCK, which only served to open the file without waiting on it.

@@ -4,6 +4,10 @@
 #include <QThreadPool>
 
 #include <fcntl.h>
+#include <pthread.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -150,6 +154,23 @@ int SpareDescriptors(int enough) {
 }  // namespace
 
 bool KeepConversionThreads() {
+#ifdef __GLIBC__
+    // Under a limit of the address space (ulimit -v), each thread's own malloc arena (64 MiB of
+    // addresses reserved, however little it holds) would count against it: one arena for all.
+    rlimit space{};
+    // So would each thread's stack of 8 MiB (the stack limit), where the blur's and Qt's
+    // threads need far less: 1 MiB each.
+    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
+        mallopt(M_ARENA_MAX, 1);
+        pthread_attr_t attributes;
+        if (pthread_attr_init(&attributes) == 0) {
+            if (pthread_attr_setstacksize(&attributes, std::size_t{1} << 20) == 0) {
+                pthread_setattr_default_np(&attributes);
+            }
+            pthread_attr_destroy(&attributes);
+        }
+    }
+#endif
     // A thread of Qt's takes a descriptor or two for its event dispatcher, and Qt ends the
     // process where it gets none: a few are left for the files the tool opens itself.
     const int byDescriptors = (SpareDescriptors(64) - 8) / 2;
