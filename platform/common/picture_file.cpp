@@ -506,11 +506,20 @@ std::int64_t BmpMissingBytes(const ByteSource& file) {
 std::string StructureRefusal(const ByteSource& file) {
     std::uint8_t b[8] = {};
     const std::size_t held = file.ReadAt(0, b);
-    if (held >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) {
+    if (held >= 2 && b[0] == 0xFF && b[1] == 0xD8) {  // a stray byte may follow
         return JpegRefusal(file);
     }
     if (held == 8 && StartsWith(b, "\x89PNG\r\n\x1a\n")) {
         return WalkPngChunks(file).refusal;
+    }
+    // A BMP that lacks some of its pixels shows what it has; one that ends with its headers
+    // holds nothing to show.
+    if (held >= 2 && StartsWith(b, "BM") && BmpMissingBytes(file) > 0) {
+        std::uint8_t headerSize[4] = {};
+        if (file.ReadAt(14, headerSize) == 4 &&
+            file.Size() <= 14 + static_cast<std::int64_t>(Little(headerSize, 0, 4))) {
+            return std::string(kDamagedReason);
+        }
     }
     return {};
 }

@@ -116,7 +116,8 @@ bool BmpUncompressed(std::span<const std::uint8_t> head);
 
 // Why a file is refused from its structure before any decoder reads it, or empty: a JPEG of far
 // more scans than an encoder writes (damaged) or whose coefficients would take more memory than
-// a picture of its size may (too large), a PNG whose chunks fail WalkPngChunks.
+// a picture of its size may (too large), a PNG whose chunks fail WalkPngChunks, a BMP that ends
+// with its headers, whose pixels are all missing (damaged).
 std::string StructureRefusal(const ByteSource& file);
 
 }  // namespace platform

@@ -386,6 +386,13 @@ TEST(PictureFileTest, ABmpSaysHowManyBytesOfItsPixelsAreMissing) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(platform::BmpMissingBytes(platform::MemoryBytes(c.file)), c.missing);
     }
+    // One that ends with its headers has nothing to show; one whose pixels lie past the end of
+    // the file shows them all missing.
+    EXPECT_EQ(Refusal(BmpFile(4000, 4000, 24, 0, 54)), platform::kDamagedReason);
+    EXPECT_EQ(Refusal(BmpFile(32, 16, 24, 0, 54 + 6 * 96 + 50)), "");
+    std::vector<std::uint8_t> pastTheEnd = BmpFile(2, 2, 24, 0, 56);
+    PutLittle(pastTheEnd, 10, 4000, 4);
+    EXPECT_EQ(Refusal(pastTheEnd), "");
     EXPECT_TRUE(platform::BmpUncompressed(BmpFile(4, 4, 24, 0, 54)));
     EXPECT_TRUE(platform::BmpUncompressed(BmpFile(4, 4, 32, 3, 54)));
     EXPECT_FALSE(platform::BmpUncompressed(BmpFile(4, 4, 8, 1, 54)));
