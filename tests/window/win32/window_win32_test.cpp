@@ -199,7 +199,7 @@ TEST_F(WindowWin32Test, HostileFilesAreRefusedInChineseNamingTheFileAndLeaveNoth
     const Case cases[] = {
         {QUORBLEND_TEST_DATA "/hostile/empty.jpg", "文件是空的"},
         {QUORBLEND_TEST_DATA "/hostile/text.jpg", "没有可识别的图片"},
-        {promise, "没有可识别的图片"},
+        {promise, "图片数据已损坏"},  // as on Linux: the file ends with its headers
         {QUORBLEND_TEST_DATA "/hostile/bmp-65535x65535.bmp", "图片太大（65535 × 65535 像素）"},
         {folder, "这是一个文件夹，不是文件"},
     };
