@@ -341,14 +341,14 @@ class ProgramTest(unittest.TestCase):
         self.assertFalse(find_window("^选择图像$", timeout=0.5), "a message box came")
 
     def test_a_long_chinese_name_comes_back_whole_from_the_real_dialog(self):
-        # 83 Chinese characters and ".bmp": 253 bytes in UTF-8, the path well over the 254 bytes
+        # 83 Chinese characters and ".bmp": 253 bytes in UTF-8, the path over the 254 bytes
         # that a buffer of 255 holds, and within the 381 of the program's.
         folder = os.path.join(WORK, "cnlong")
         os.makedirs(folder, exist_ok=True)
         name = "沙丘草图片" * 16 + "长名字" + ".bmp"
         self.assertEqual(len(name.encode()), 253)
         path = os.path.join(folder, name)
-        self.assertGreater(len(to_windows_path(path).encode()), 300)
+        self.assertGreater(len(to_windows_path(path).encode()), 255)
         write_bmp(path, 40, 20, lambda x, y: (20 + x, 200, 10 + y))
         dialog = self.open_through_dialog(folder + "/")
         time.sleep(0.5)
