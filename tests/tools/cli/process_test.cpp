@@ -40,6 +40,7 @@ struct Start {
     std::optional<rlim_t> fileSizeLimit;      // RLIMIT_FSIZE
     std::optional<rlim_t> addressSpaceLimit;  // RLIMIT_AS
     bool withoutProc = false;                 // in a mount namespace where /proc is empty
+    std::optional<rlim_t> fileLimit = {};     // RLIMIT_NOFILE
 };
 
 struct Ended {
@@ -109,6 +110,9 @@ class ProcessTest : public testing::Test {
         }
         if (start.addressSpaceLimit) {
             limits.push_back("--as=" + QByteArray::number(qulonglong{*start.addressSpaceLimit}));
+        }
+        if (start.fileLimit) {
+            limits.push_back("--nofile=" + QByteArray::number(qulonglong{*start.fileLimit}));
         }
         if (!limits.empty()) {
             limits.insert(limits.begin(), "prlimit");
@@ -312,6 +316,23 @@ TEST_F(ProcessTest, APictureWhoseDecodeFindsNoMemoryIsSaidSo) {
         << ended.err.toStdString();
     EXPECT_FALSE(QString::fromUtf8(ended.err).contains(QStringLiteral("已损坏")))
         << ended.err.toStdString();
+}
+
+TEST_F(ProcessTest, WithFewFilesToOpenOnlyTheToolsOwnLineIsShown) {
+    const QByteArray picture = WriteFile("small.gif", testsupport::GifBomb(40, 30));
+    for (const rlim_t files : {rlim_t{5}, rlim_t{6}, rlim_t{7}, rlim_t{64}}) {
+        SCOPED_TRACE(files);
+        const Ended ended = Run({{"blur", picture, Path("out.png")}, {}, {}, {}, false, files});
+        EXPECT_EQ(ended.signal, 0);
+        if (ended.status != 0) {
+            EXPECT_GE(ended.status, 3);
+            EXPECT_TRUE(ended.err.startsWith("quorblend-cli：") && ended.err.count('\n') == 1)
+                << ended.err.toStdString();
+            EXPECT_TRUE(QString::fromUtf8(ended.err).contains(QStringLiteral("打开的文件太多")))
+                << ended.err.toStdString();
+        }
+        EXPECT_FALSE(ended.err.contains("qt.")) << ended.err.toStdString();
+    }
 }
 
 }  // namespace
