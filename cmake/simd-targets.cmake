@@ -6,11 +6,11 @@
 # length do not give; SVE processors take the NEON form.
 set(quorblend_without_sve "HWY_SVE|HWY_SVE2|HWY_SVE_256|HWY_SVE2_128")
 
-# The blur (image/): every x86 target of the installed Highway, AVX-512 (AVX3, and AVX3_DL for
+# The blur (engine/): every x86 target of the installed Highway, AVX-512 (AVX3, and AVX3_DL for
 # processors with VBMI, VBMI2 and the rest of Ice Lake's) included. Nothing else that uses the
 # image buffer sees it.
-add_library(image_simd_targets INTERFACE)
-target_compile_definitions(image_simd_targets INTERFACE
+add_library(engine_simd_targets INTERFACE)
+target_compile_definitions(engine_simd_targets INTERFACE
     HWY_WANT_AVX3_DL
     "HWY_DISABLED_TARGETS=(${quorblend_without_sve})")
 

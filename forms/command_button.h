@@ -1,4 +1,5 @@
-// A command button. Click comes from the mouse, and from Space or Enter while it has the focus.
+// A command button. Click comes from the left mouse button, and from Space or Enter (without
+// Shift or Ctrl; a key held down clicks once) while it has the focus.
 #pragma once
 
 #include "forms/control.h"

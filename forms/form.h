@@ -17,7 +17,7 @@
 
 namespace forms {
 
-namespace shared {
+namespace common {
 struct FormState;
 }
 
@@ -59,8 +59,8 @@ class Form {
 
   private:
     ControlBase* FindControl(const char* name) const;
-    // What every port keeps of a form alike (shared.h), in its Impl.
-    const shared::FormState& State() const;
+    // What every port keeps of a form alike (common/shared.h), in its Impl.
+    const common::FormState& State() const;
 
     std::unique_ptr<Impl> impl_;
 };

@@ -12,7 +12,8 @@ class Screen {
     static float TwipsPerPixelY();
     // Tests set their own screen.
     static void SetTwipsPerPixel(float x, float y);
-    // Takes the values of the primary screen; the Application does this at start-up.
+    // Takes the values of the primary screen, when there is one; the Application does this at
+    // start-up.
     static void ReadPrimaryScreen();
 
     // A length in twips as whole screen pixels, rounded to nearest.

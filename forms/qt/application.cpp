@@ -7,10 +7,10 @@
 
 #include <cstdio>
 
+#include "forms/port.h"
 #include "forms/qt/application.h"
 #include "forms/qt/form_window.h"
 #include "forms/screen.h"
-#include "forms/shared.h"
 #include "platform/qt/decoder_messages.h"
 #include "platform/qt/picture_loader.h"
 
@@ -96,7 +96,7 @@ bool CheckDisplay(int argc, char** argv) {
 
 Application::~Application() = default;
 
-namespace shared {
+namespace port {
 
 int RunMessageLoop(std::unique_ptr<Form> form) {
     // Closing the window ends the message loop; the window is destroyed after it.
@@ -107,6 +107,10 @@ int RunMessageLoop(std::unique_ptr<Form> form) {
     return exitCode;
 }
 
-}  // namespace shared
+void QuitMessageLoop(int exitCode) {
+    QCoreApplication::exit(exitCode);
+}
+
+}  // namespace port
 
 }  // namespace forms

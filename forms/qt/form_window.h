@@ -11,8 +11,8 @@
 #include <span>
 #include <string>
 
+#include "forms/common/shared.h"
 #include "forms/form.h"
-#include "forms/shared.h"
 
 namespace forms::qt {
 
@@ -35,7 +35,7 @@ class FormWindow : public QWidget {
 
 }  // namespace forms::qt
 
-class forms::Form::Impl : public shared::FormState {
+class forms::Form::Impl : public common::FormState {
   public:
     Impl(forms::Form& form, const FormDesign& design);
     ~Impl();
@@ -45,9 +45,4 @@ class forms::Form::Impl : public shared::FormState {
     platform::HWND hwnd = 0;
     QPoint designPosition;
     QWidget* firstFocus = nullptr;
-
-  private:
-    void CreateControls(std::span<const ControlDesign> designs);
-    ControlBase* CreateControl(const ControlDesign& design);
-    void SetTabOrder(std::span<const ControlDesign> designs);
 };

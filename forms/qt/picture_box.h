@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
+#include "forms/common/picture_box_base.h"
 #include "forms/constants.h"
-#include "forms/picture_box_base.h"
-#include "forms/qt/persistent_image.h"
+#include "forms/qt/image_view.h"
 #include "platform/soft/std_picture.h"
 
 namespace forms::qt {

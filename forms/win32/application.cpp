@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "forms/port.h"
 #include "forms/screen.h"
-#include "forms/shared.h"
 #include "forms/win32/form_window.h"
 #include "platform/gdi.h"
 #include "platform/win32/ole_picture.h"
@@ -16,10 +16,11 @@
 namespace forms {
 namespace {
 
-// Enter on a command button with the focus clicks it, as Space does; the dialog manager would
-// send it to the window as IDOK instead.
+// Enter (without Shift or Ctrl) on a command button with the focus clicks it, as Space does;
+// the dialog manager would send it to the window as IDOK instead.
 bool ClickFocusedButton(const MSG& msg) {
-    if (msg.message != WM_KEYDOWN || msg.wParam != VK_RETURN) {
+    if (msg.message != WM_KEYDOWN || msg.wParam != VK_RETURN || ::GetKeyState(VK_SHIFT) < 0 ||
+        ::GetKeyState(VK_CONTROL) < 0) {
         return false;
     }
     wchar_t name[16] = {};
@@ -85,9 +86,13 @@ bool CheckDisplay(int /*argc*/, char** /*argv*/) {
     return true;
 }
 
-namespace shared {
+namespace port {
 
 int RunMessageLoop(std::unique_ptr<Form> form) {
+    // A quit asked for while no loop ran (an error reported before an earlier Run's loop began)
+    // is not this loop's: it would end it at once.
+    MSG stale{};
+    ::PeekMessageW(&stale, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
     // Closing the window ends the message loop; the form object goes after it.
     form->Implementation().closed = [] { ::PostQuitMessage(0); };
     form->Show();
@@ -121,6 +126,10 @@ int RunMessageLoop(std::unique_ptr<Form> form) {
     return exitCode;
 }
 
-}  // namespace shared
+void QuitMessageLoop(int exitCode) {
+    ::PostQuitMessage(exitCode);
+}
+
+}  // namespace port
 
 }  // namespace forms

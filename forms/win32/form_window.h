@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "forms/common/shared.h"
 #include "forms/design.h"
 #include "forms/form.h"
-#include "forms/shared.h"
 #include "forms/win32/widgets.h"
 
 namespace forms {
 
-class Form::Impl : public shared::FormState {
+class Form::Impl : public common::FormState {
   public:
     Impl(Form& form, const FormDesign& design);
     ~Impl();
@@ -41,11 +41,6 @@ class Form::Impl : public shared::FormState {
     // and enabled, going round at the ends; the first such control when `from` is none of them.
     // Null when no control can take the focus.
     HWND NextInTabOrder(HWND from, bool backwards) const;
-
-  private:
-    void CreateControls(std::span<const ControlDesign> designs);
-    ControlBase* CreateControl(const ControlDesign& design);
-    void SetTabOrder(std::span<const ControlDesign> designs);
 };
 
 namespace win32 {

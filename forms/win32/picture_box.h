@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "forms/picture_box_base.h"
+#include "forms/common/picture_box_base.h"
 #include "forms/win32/widgets.h"
 
 namespace forms::win32 {

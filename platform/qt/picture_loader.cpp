@@ -423,7 +423,7 @@ bool ReadUpTo(QIODevice& stream, QByteArray& bytes, qsizetype size) {
 
 }  // namespace
 
-platform::StdPicturePtr LoadPicture(const QString& fileName) {
+QImage LoadImage(const QString& fileName) {
     if (fileName.isEmpty()) {
         Refuse(fileName, QStringLiteral("文件不存在"));
     }
@@ -432,7 +432,7 @@ platform::StdPicturePtr LoadPicture(const QString& fileName) {
         if (!resource.open(QIODevice::ReadOnly)) {
             Refuse(fileName, QStringLiteral("文件不存在"));
         }
-        return ReadPicture(resource, fileName);
+        return ReadImage(resource, fileName);
     }
 
     // What the name stands for is asked first, so that a FIFO or a device is never opened;
@@ -463,10 +463,10 @@ platform::StdPicturePtr LoadPicture(const QString& fileName) {
         close(fd);
         Refuse(fileName, QStringLiteral("文件无法读取（读取时出错）"));
     }
-    return ReadPicture(file, fileName);
+    return ReadImage(file, fileName);
 }
 
-platform::StdPicturePtr ReadPicture(QIODevice& device, const QString& name) {
+QImage ReadImage(QIODevice& device, const QString& name) {
     // Qt's own guard for readers that take memory before they know the size.
     QImageReader::setAllocationLimit(static_cast<int>(platform::kMaxPictureBytes / (1024 * 1024)));
     const qint64 start = device.pos();
@@ -553,7 +553,12 @@ platform::StdPicturePtr ReadPicture(QIODevice& device, const QString& name) {
     if (TooLarge(image.size())) {
         RefuseTooLarge(name, image.size());
     }
+    return image;
+}
 
+namespace {
+
+platform::StdPicturePtr PictureOf(QImage image, const QString& name) {
     // Converted in place where the format allows (as from RGB32), and then the picture object
     // keeps the image's own memory rather than a copy.
     image.convertTo(QImage::Format_ARGB32);
@@ -576,8 +581,22 @@ platform::StdPicturePtr ReadPicture(QIODevice& device, const QString& name) {
                                                         himetricHeight);
 }
 
+}  // namespace
+
+platform::StdPicturePtr LoadPicture(const QString& fileName) {
+    return PictureOf(LoadImage(fileName), fileName);
+}
+
+platform::StdPicturePtr ReadPicture(QIODevice& device, const QString& name) {
+    return PictureOf(ReadImage(device, name), name);
+}
+
 platform::StdPicturePtr ReadPictureStream(QIODevice& stream, const QString& name,
                                           std::int64_t maxBytes) {
+    return PictureOf(ReadImageStream(stream, name, maxBytes), name);
+}
+
+QImage ReadImageStream(QIODevice& stream, const QString& name, std::int64_t maxBytes) {
     QByteArray bytes;
     if (!ReadUpTo(stream, bytes, std::min<std::int64_t>(kRecognitionBytes, maxBytes + 1))) {
         Refuse(name, QStringLiteral("读取时出错"));
@@ -622,7 +641,7 @@ platform::StdPicturePtr ReadPictureStream(QIODevice& stream, const QString& name
     bytes.squeeze();  // no spare room after the bytes: a decoder reading past them is caught
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    return ReadPicture(buffer, name);
+    return ReadImage(buffer, name);
 }
 
 BusyCursor::BusyCursor(std::int64_t pixels) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -44,6 +45,14 @@ platform::StdPicturePtr ReadPicture(QIODevice& device, const QString& name);
 // Then as ReadPicture.
 platform::StdPicturePtr ReadPictureStream(QIODevice& stream, const QString& name,
                                           std::int64_t maxBytes = kMaxStreamBytes);
+
+// The image that each of the three above makes its picture of, as Qt's reader decoded it, with
+// the same checks and the same errors: in the reader's own format (grey, colour, with alpha or
+// without), with the file's colour space and resolution, its orientation not applied.
+QImage LoadImage(const QString& fileName);
+QImage ReadImage(QIODevice& device, const QString& name);
+QImage ReadImageStream(QIODevice& stream, const QString& name,
+                       std::int64_t maxBytes = kMaxStreamBytes);
 
 // A picture of at least this many pixels takes long enough to decode or to draw (a fifth of a
 // second and more) that the busy cursor is shown meanwhile.

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "image/box_blur_threads.h"
+#include "engine/box_blur_threads.h"
 #include "image/cimage.h"
 #include "tests/support/band_threads.h"
 #include "tests/support/reference_blur.h"
@@ -247,8 +247,8 @@ TEST_P(QuorblendProperty, MatchesTheDirectMeanOnRandomPictures) {
         // The same picture cut into 1 to h + 2 bands, on as many threads.
         const int bands = 1 + round % (h + 2);
         Load(img, bytes);
-        image::BoxBlur24InBands(img.Pixels().data(), w, h, img.Stride(), x, y, bands,
-                                testsupport::BandThreads(bands));
+        engine::BoxBlur24InBands(img.Pixels().data(), w, h, img.Stride(), x, y, bands,
+                                 testsupport::BandThreads(bands));
         ASSERT_EQ(Bytes(img), expected)
             << "round " << round << ": " << w << " x " << h << ", radii " << rx << ", " << ry
             << ", " << bands << " bands";

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "image/box_blur.h"
+#include "engine/box_blur.h"
 #include "platform/soft/std_picture.h"
 
 namespace testsupport {
@@ -44,8 +44,8 @@ inline Picture24 AsBuffer(const platform::StdPicture& picture) {
 // checked against the direct mean elsewhere).
 inline Picture24 Blurred(const Picture24& p, int radius) {
     Picture24 out = p;
-    image::BoxBlur24Scalar(p.bytes.data(), out.bytes.data(), p.width, p.height, p.stride, radius,
-                           radius);
+    engine::BoxBlur24Scalar(p.bytes.data(), out.bytes.data(), p.width, p.height, p.stride, radius,
+                            radius);
     return out;
 }
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "image/box_blur.h"
+#include "engine/box_blur.h"
 
 namespace testsupport {
 
@@ -16,7 +16,7 @@ class OnEachSimdTarget : public ::testing::TestWithParam<std::int64_t> {
   protected:
     void SetUp() override {
         hwy::SetSupportedTargetsForTest(GetParam());
-        ASSERT_EQ(image::BoxBlur24Target(), GetParam())
+        ASSERT_EQ(engine::BoxBlur24Target(), GetParam())
             << "the blur does not run on " << hwy::TargetName(GetParam());
     }
     void TearDown() override { hwy::SetSupportedTargetsForTest(0); }

@@ -16,7 +16,7 @@
 //
 // and at 8192 x 8192, radius 20:
 //
-//   Quorblend8192x8192/20/<n>   the blur on n threads (image::BoxBlur24OnThreads); n = 1 is
+//   Quorblend8192x8192/20/<n>   the blur on n threads (engine::BoxBlur24OnThreads); n = 1 is
 //                               Cimage::Quorblend, 0 every core
 //   OpenCvBlur8192x8192/20      cv::blur, one thread
 //
@@ -40,8 +40,8 @@
 #include <string>
 #include <vector>
 
-#include "image/box_blur.h"
-#include "image/box_blur_threads.h"
+#include "engine/box_blur.h"
+#include "engine/box_blur_threads.h"
 #include "image/cimage.h"
 #include "platform/common/memory_bitmap.h"
 #include "platform/picture.h"
@@ -107,14 +107,14 @@ void Quorblend8192x8192(benchmark::State& state) {
             std::int32_t radiusY = radius;
             img.Quorblend(radiusX, radiusY);
         } else {
-            image::BoxBlur24OnThreads(img.Pixels().data(), img.Width(), img.Height(), img.Stride(),
-                                      radius, radius, threads);
+            engine::BoxBlur24OnThreads(img.Pixels().data(), img.Width(), img.Height(), img.Stride(),
+                                       radius, radius, threads);
         }
         benchmark::DoNotOptimize(img.Pixels().data());
         benchmark::ClobberMemory();
     }
     state.counters["threads"] =
-        static_cast<double>(threads == 0 ? image::BlurThreadsOfThisProcessor() : threads);
+        static_cast<double>(threads == 0 ? engine::BlurThreadsOfThisProcessor() : threads);
 }
 
 // The photograph as the window holds it: an opaque picture object at 96 dots per inch.
@@ -175,8 +175,8 @@ void ScalarBlur(benchmark::State& state) {
     const std::vector<std::uint8_t> source(img.Pixels().begin(), img.Pixels().end());
     const int radius = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        image::BoxBlur24Scalar(source.data(), img.Pixels().data(), img.Width(), img.Height(),
-                               img.Stride(), radius, radius);
+        engine::BoxBlur24Scalar(source.data(), img.Pixels().data(), img.Width(), img.Height(),
+                                img.Stride(), radius, radius);
         benchmark::DoNotOptimize(img.Pixels().data());
         benchmark::ClobberMemory();
     }
@@ -241,7 +241,7 @@ bool ChooseTarget() {
     for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
         if (std::string(hwy::TargetName(target)) == wanted) {
             hwy::SetSupportedTargetsForTest(target);
-            return image::BoxBlur24Target() == target;
+            return engine::BoxBlur24Target() == target;
         }
     }
     return false;
@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    benchmark::AddCustomContext("blur_target", hwy::TargetName(image::BoxBlur24Target()));
+    benchmark::AddCustomContext("blur_target", hwy::TargetName(engine::BoxBlur24Target()));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -5,7 +5,8 @@
 
 namespace cli {
 
-// Blurs the input as the window does and writes it out; prints the blur's time.
+// Blurs the input as the window does and writes it out; prints the blur's time. With an output
+// folder, each input in turn, several at once, going on past those that fail.
 int Blur(const Arguments& arguments);
 
 // Blurs the input again and again, each time from the unblurred picture; prints the picture's

@@ -7,9 +7,10 @@ namespace cli {
 
 enum ExitStatus : int {
     kSuccess = 0,
-    kUsage = 2,   // the command line is wrong
-    kInput = 3,   // the picture cannot be read
-    kOutput = 4,  // the result cannot be written
+    kUsage = 2,       // the command line is wrong
+    kInput = 3,       // the picture cannot be read
+    kOutput = 4,      // the result cannot be written
+    kSomeFailed = 5,  // of several pictures, some could not be blurred; the others were written
 };
 
 struct Failure {

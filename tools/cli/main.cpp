@@ -1,5 +1,6 @@
 // quorblend-cli: the window's blur on picture files, from the command line.
 #include <QCoreApplication>
+#include <QLoggingCategory>
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,8 @@ int main(int argc, char* argv[]) {
     // size in pixels.
     platform::SetTwipsPerPixel(15.0f, 15.0f);
     picture_loader::HideDecoderMessages();
+    // A colour profile that Qt does not read (a grey one) is still carried over, by other means.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.icc.warning=false"));
     if (!cli::KeepConversionThreads()) {
         // Ends at once: Qt's thread pool would wait at exit for the piece it lost.
         cli::Print(stderr, QStringLiteral("quorblend-cli：内存不足，无法启动线程\n"));

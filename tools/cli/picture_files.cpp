@@ -55,6 +55,10 @@ QString WhyNotWritten(int error, int dir = -1) {
         case EROFS:
             return QStringLiteral("文件系统是只读的");
         case ENOENT:
+            if (dir >= 0) {  // the folder is there, and makes no files (as /proc)
+                return QStringLiteral("这个文件夹里不能新建文件");
+            }
+            return QStringLiteral("文件夹不存在");
         case ENOTDIR:
             return QStringLiteral("文件夹不存在");
         case ENAMETOOLONG:
@@ -107,9 +111,7 @@ class FdDevice final : public QIODevice {
     int error_ = 0;
 };
 
-// Encodes `image`; on failure `why` says why, where more is known than that the encoder failed.
-bool Encode(const QImage& image, QIODevice& device, const QByteArray& format, int quality,
-            QString* why = nullptr) {
+bool Encode(const QImage& image, QIODevice& device, const QByteArray& format, int quality) {
     QImageWriter writer(&device, format);
     if (IsJpeg(format)) {
         writer.setQuality(quality);
@@ -119,9 +121,6 @@ bool Encode(const QImage& image, QIODevice& device, const QByteArray& format, in
         // writes the header alone and reports success.
         const QImage converted = image.convertToFormat(QImage::Format_RGB32);
         if (converted.isNull()) {
-            if (why != nullptr) {
-                *why = QStringLiteral("内存不足，无法编码");
-            }
             return false;
         }
         return writer.write(converted);
@@ -183,12 +182,12 @@ void CheckOutput(const QString& path) {
 
 namespace {
 
-void WriteStandardOutput(const QImage& image) {
+void WriteStandardOutput(const Encoder& encode) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!Encode(image, buffer, "png", -1)) {
-        RefuseOutput(kStandardStream, QStringLiteral("无法编码为 PNG"));
+    if (!encode(buffer)) {
+        RefuseOutput(kStandardStream, QStringLiteral("无法编码"));
     }
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly) || out.write(bytes) != bytes.size() ||
@@ -208,8 +207,12 @@ platform::StdPicturePtr ReadPicture(const QString& path) {
 }
 
 void WriteImage(const QImage& image, const QString& path, const QByteArray& format, int quality) {
+    WriteFile(path, [&](QIODevice& device) { return Encode(image, device, format, quality); });
+}
+
+void WriteFile(const QString& path, const Encoder& encode) {
     if (path == kStandardStream) {
-        WriteStandardOutput(image);
+        WriteStandardOutput(encode);
         return;
     }
     CheckOutput(path);
@@ -290,14 +293,13 @@ void WriteImage(const QImage& image, const QString& path, const QByteArray& form
     {
         FdDevice device(fd);
         bool encoded = false;
-        QString notEncoded = QStringLiteral("无法编码");
         {
             const picture_loader::DecoderOutputHidden quiet;  // libpng's own "Write Error"
-            encoded = Encode(image, device, format, quality, &notEncoded);
+            encoded = encode(device);
         }
         if (!encoded || device.Error() != 0) {
-            const QString why =
-                device.Error() != 0 ? WhyNotWritten(device.Error(), dir) : notEncoded;
+            const QString why = device.Error() != 0 ? WhyNotWritten(device.Error(), dir)
+                                                    : QStringLiteral("无法编码（内存不足，或编码器出错）");
             cleanUp(fd);
             RefuseOutput(path, why);
         }

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 #include "platform/qt/picture_loader.h"
 
 namespace cli {
@@ -22,5 +24,10 @@ void CheckOutput(const QString& path);
 // a temporary beside it and renamed into place once complete, so it is never left half
 // written. Throws cli::Failure (kOutput).
 void WriteImage(const QImage& image, const QString& path, const QByteArray& format, int quality);
+
+// What writes a file's bytes into the device it is handed; false when it cannot.
+using Encoder = std::function<bool(QIODevice&)>;
+// The same for the bytes that `encode` writes, to standard output for "-".
+void WriteFile(const QString& path, const Encoder& encode);
 
 }  // namespace cli

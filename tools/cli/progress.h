@@ -43,4 +43,38 @@ class Progress {
     std::thread watcher_;  // on a terminal only
 };
 
+// The lines of a run over several files, from several threads: on standard error as it was when
+// the run began (the decoders' hiding of their messages may point standard error itself
+// elsewhere meanwhile), and on a terminal a bar under them with the files done, of how many,
+// and the time left.
+class Console {
+  public:
+    Console(int files, bool verbose);
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // A line on standard output, or on standard error ("quorblend-cli：" and `text`, a name's
+    // control characters shown escaped).
+    void Output(const QString& line);
+    void Error(const QString& text);
+    // With --verbose, a stage's line as Progress prints it; else nothing.
+    void Stage(const QString& text);
+    // One more file is done, written or not.
+    void Done();
+
+  private:
+    void Write(const QByteArray& bytes) const;
+    void Clear() const;
+    void Draw() const;
+
+    const int files_;
+    const bool verbose_;
+    bool bar_ = false;
+    int stream_ = -1;
+    int done_ = 0;
+    std::chrono::steady_clock::time_point start_;
+    mutable std::mutex mutex_;
+};
+
 }  // namespace cli

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -16,8 +15,10 @@
 
 namespace {
 
-// The scroll bar of the window: 1 to 500 at 20, 657 pixels wide.
-class HScrollBarTest : public testsupport::FormsTest {
+// Qt's scroll bar with the mouse buttons of the system whose controls these are (the rest of
+// its behaviour is tests/forms/hscrollbar_test.cpp): the scroll bar of the window, 1 to 500 at
+// 20, 657 pixels wide.
+class QtHScrollBarTest : public testsupport::FormsTest {
   protected:
     void SetUp() override {
         FormsTest::SetUp();
@@ -33,35 +34,12 @@ class HScrollBarTest : public testsupport::FormsTest {
 
     QRect Part(QStyle::SubControl part) const { return testsupport::ScrollBarPart(bar_, part); }
 
-    void Click(QPoint at) {
-        QTest::mousePress(bar_, Qt::LeftButton, {}, at);
-        QTest::mouseRelease(bar_, Qt::LeftButton, {}, at);
-    }
-
-    void SendMouse(QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, at, bar_->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(bar_, &event);
-    }
-
     QWidget window_;
     forms::qt::HScrollBar* bar_ = nullptr;
     std::vector<int> changes_;  // Value at each Change
 };
 
-TEST_F(HScrollBarTest, ArrowsAndTroughMoveByOneAndRaiseChange) {
-    Click(Part(QStyle::SC_ScrollBarAddLine).center());
-    EXPECT_EQ(bar_->Value(), 21) << "right arrow";
-    Click(Part(QStyle::SC_ScrollBarSubLine).center());
-    EXPECT_EQ(bar_->Value(), 20) << "left arrow";
-    const QRect thumb = Part(QStyle::SC_ScrollBarSlider);
-    Click(QPoint(thumb.right() + 100, thumb.center().y()));
-    EXPECT_EQ(bar_->Value(), 21) << "trough right of the thumb: one step, no jump";
-    Click(QPoint(Part(QStyle::SC_ScrollBarSlider).left() - 30, thumb.center().y()));
-    EXPECT_EQ(bar_->Value(), 20) << "trough left of the thumb";
-    EXPECT_EQ(changes_, (std::vector<int>{21, 20, 21, 20}));
-}
-
-TEST_F(HScrollBarTest, OtherButtonsInTheTroughStepByOneOrDoNothing) {
+TEST_F(QtHScrollBarTest, OtherButtonsInTheTroughStepByOneOrDoNothing) {
     bar_->SetValue(250);
     changes_.clear();
     struct Case {
@@ -83,50 +61,6 @@ TEST_F(HScrollBarTest, OtherButtonsInTheTroughStepByOneOrDoNothing) {
         EXPECT_EQ(bar_->Value(), c.expected) << "released";
     }
     EXPECT_EQ(changes_, (std::vector<int>{251, 250}));
-}
-
-TEST_F(HScrollBarTest, KeysMoveItWhileFocused) {
-    bar_->setFocus();
-    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Down, Qt::Key_Up,
-                              Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End, Qt::Key_Home}) {
-        QTest::keyClick(static_cast<QWidget*>(nullptr), key);
-    }
-    EXPECT_EQ(changes_, (std::vector<int>{21, 22, 21, 22, 21, 22, 21, 500, 1}));
-}
-
-TEST_F(HScrollBarTest, ADraggedThumbChangesOnlyWhenReleased) {
-    const QPoint grip = Part(QStyle::SC_ScrollBarSlider).center();
-    SendMouse(QEvent::MouseButtonPress, grip, Qt::LeftButton);
-    for (int dx = 20; dx <= 200; dx += 20) {
-        SendMouse(QEvent::MouseMove, grip + QPoint(dx, 0), Qt::LeftButton);
-    }
-    EXPECT_GT(bar_->sliderPosition(), 100) << "the thumb follows the pointer";
-    EXPECT_TRUE(changes_.empty()) << "no Change while dragging";
-    EXPECT_EQ(bar_->Value(), 20) << "Value keeps its old value while dragging";
-
-    SendMouse(QEvent::MouseButtonRelease, grip + QPoint(200, 0), Qt::NoButton);
-    ASSERT_EQ(changes_.size(), 1u) << "one Change on release";
-    EXPECT_GT(changes_[0], 100);
-    EXPECT_EQ(bar_->Value(), changes_[0]);
-}
-
-TEST_F(HScrollBarTest, StaysWithinItsRange) {
-    bar_->SetValue(500);
-    changes_.clear();
-    Click(Part(QStyle::SC_ScrollBarAddLine).center());
-    EXPECT_EQ(bar_->Value(), 500);
-    EXPECT_TRUE(changes_.empty()) << "no change, no Change";
-    bar_->SetValue(1000);
-    EXPECT_EQ(bar_->Value(), 500);
-    bar_->SetValue(-5);
-    EXPECT_EQ(bar_->Value(), 1);
-    EXPECT_EQ(changes_, (std::vector<int>{1})) << "a value set by the program raises Change too";
-
-    bar_->SetMin(-32768);
-    bar_->SetMax(32767);
-    bar_->SetValue(32767);
-    EXPECT_EQ(bar_->Value(), 32767);
-    EXPECT_EQ(bar_->Min(), -32768);
 }
 
 }  // namespace

@@ -24,17 +24,14 @@
 #include "platform/qt/picture_loader.h"
 #include "platform/screen_metrics.h"
 #include "tests/support/bmp_header.h"
+#include "tests/tools/cli/cli_run.h"
 
 namespace {
 
 const QString kCli = QStringLiteral(QUORBLEND_CLI);
 const QString kData = QStringLiteral(QUORBLEND_TEST_DATA);
 
-struct Result {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Result = testsupport::CliResult;
 
 // Pixels as three bytes each, blue, green, red, rows without fill.
 struct Bgr {
@@ -135,23 +132,7 @@ class CliTest : public testing::Test {
     // Runs the tool with no display at all, `input` on its standard input.
     static Result Cli(const QStringList& arguments, const QByteArray& input = {},
                       const QString& standardOutputFile = {}) {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-            environment.remove(QString::fromLatin1(name));
-        }
-        process.setProcessEnvironment(environment);
-        if (!standardOutputFile.isEmpty()) {
-            process.setStandardOutputFile(standardOutputFile);
-        }
-        process.start(kCli, arguments);
-        EXPECT_TRUE(process.waitForStarted());
-        process.write(input);
-        process.closeWriteChannel();
-        EXPECT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        return {process.exitCode(), process.readAllStandardOutput(),
-                process.readAllStandardError()};
+        return testsupport::RunCli(arguments, input, standardOutputFile);
     }
 
     QTemporaryDir dir_;
@@ -164,18 +145,15 @@ bool IsTimeLine(const QByteArray& text) {
     return kTimeLine.match(QString::fromUtf8(text)).hasMatch();
 }
 
-TEST_F(CliTest, ABlurredFileHoldsTheWindowsBlurByteForByte) {
-    const QString gradient = Path("transparent.png");
-    ASSERT_TRUE(Noise(37, 23, true, 2).save(gradient));
+// An opaque colour picture, whatever its file holds (a PNG with an alpha channel that is opaque
+// throughout, a palette), is blurred as the window blurs it.
+TEST_F(CliTest, AnOpaqueColourPictureHoldsTheWindowsBlurByteForByte) {
+    const QString opaqueAlpha = Path("opaque-alpha.png");
+    ASSERT_TRUE(Noise(37, 23, false, 2).convertToFormat(QImage::Format_ARGB32).save(opaqueAlpha));
     const QString jpeg = Path("photo.jpg");
     ASSERT_TRUE(Noise(64, 48, false, 3).save(jpeg, "jpeg", 80));
     const QString pictures[] = {
-        noise_,
-        gradient,  // fully and partly transparent pixels over the buffer's zeros
-        jpeg,
-        kData + "/bmpsuite/g/rgb24.bmp",
-        kData + "/bmpsuite/g/pal8.bmp",
-        kData + "/pictures/transparent-two-frames.gif",
+        noise_, opaqueAlpha, jpeg, kData + "/bmpsuite/g/rgb24.bmp", kData + "/bmpsuite/g/pal8.bmp",
     };
     for (const QString& picture : pictures) {
         const Bgr expected = WindowBlur(picture, 20, 20);
@@ -201,7 +179,6 @@ TEST_F(CliTest, RadiiAreTakenAsGivenAndClampedByTheBlur) {
     const Case cases[] = {
         {{}, 20, 20},
         {{"--radius", "0"}, 1, 1},
-        {{"--radius", "-7"}, 1, 1},
         {{"--radius", "99"}, 99, 99},
         {{"--radius", "500"}, 100, 100},
         {{"--rx", "3", "--ry", "40"}, 3, 40},
@@ -227,8 +204,11 @@ TEST_F(CliTest, AnyNumberOfThreadsGivesTheWindowsBlur) {
     ASSERT_TRUE(Noise(1100, 700, false, 4).save(large));
     for (const QString& picture : {large, noise_}) {
         const Bgr expected = WindowBlur(picture, 20, 7);
-        for (const QStringList& threads :
-             {QStringList{}, {"--threads", "1"}, {"--threads", "2"}, {"--threads=5"}}) {
+        for (const QStringList& threads : {QStringList{},
+                                           {"--threads", "0"},
+                                           {"--threads", "1"},
+                                           {"--threads", "2"},
+                                           {"--threads=5"}}) {
             SCOPED_TRACE(picture.toStdString() + " " + threads.join(' ').toStdString());
             const QString out = Out("blurred.bmp");
             QFile::remove(out);
@@ -274,6 +254,11 @@ TEST_F(CliTest, ReadsStandardInputAndWritesPngToStandardOutput) {
         EXPECT_EQ(Difference(expected, BgrOf(QImage::fromData(toOutput.out, "png"))), "none");
         EXPECT_TRUE(IsTimeLine(toOutput.err)) << "the time beside the picture, not in it";
     }
+
+    const Result asJpeg = Cli({"blur", noise_, "-", "--format", "jpg", "-q", "90"});
+    ASSERT_EQ(asJpeg.status, 0) << asJpeg.err.toStdString();
+    EXPECT_TRUE(asJpeg.out.startsWith("\xFF\xD8\xFF"));
+    EXPECT_EQ(QImage::fromData(asJpeg.out, "jpeg").size(), QSize(250, 210));
 }
 
 TEST_F(CliTest, EachFailureGivesOneLineItsStatusAndNoOutputFile) {
@@ -297,6 +282,18 @@ TEST_F(CliTest, EachFailureGivesOneLineItsStatusAndNoOutputFile) {
         {{"sharpen", noise_, out}, 2, "sharpen"},
         {{}, 2, "缺少命令"},
         {{"blur", noise_}, 2, "两个文件名"},
+        {{"blur", noise_, noise_, Path("out")}, 2, "-o 文件夹"},
+        {{"blur", noise_, "-o"}, 2, "缺少值"},
+        {{"blur", "-o", Path("out")}, 2, "至少一个输入文件"},
+        {{"blur", "-", "-o", Path("out")}, 2, "标准输入"},
+        {{"blur", noise_, Path("noise.jpg"), "-o", Path("out"), "--format", "png"}, 2, "都要写成"},
+        {{"blur", noise_, "-o", dir_.path()}, 2, "被自己的模糊结果替换"},
+        {{"blur", noise_, "-o", Path("missing")}, 4, "输出文件夹"},
+        {{"blur", noise_, out, "--format", "tga2"}, 2, "--format"},
+        {{"blur", noise_, out, "--format", "jpg"}, 2, "扩展名不符"},
+        {{"blur", Path("photo.gif"), "-o", Path("out")}, 2, "--format 指定"},
+        {{"blur", noise_, out, "--strip", "--strip"}, 2, "--strip"},
+        {{"time", noise_, "--strip"}, 2, "--strip"},
         {{"blur", noise_, out, "--radius", "abc"}, 2, "不是整数"},
         {{"blur", noise_, out, "--radius"}, 2, "缺少值"},
         {{"blur", noise_, out, "--radius", "3", "--rx", "4"}, 2, "不能与"},
@@ -304,7 +301,9 @@ TEST_F(CliTest, EachFailureGivesOneLineItsStatusAndNoOutputFile) {
         {{"blur", noise_, out, "--quality", "50"}, 2, "JPEG"},
         {{"blur", noise_, Out("blurred.jpg"), "--quality", "101"}, 2, "0 到 100"},
         {{"time", noise_, "--repeat", "0"}, 2, "--repeat"},
-        {{"blur", noise_, out, "--threads", "0"}, 2, "--threads"},
+        {{"blur", noise_, out, "--threads", "-1"}, 2, "--threads"},
+        {{"blur", noise_, out, "--radius", "-1"}, 2, "负数"},
+        {{"blur", noise_, out, "--rx", "3", "--ry", "-7"}, 2, "--ry 不能是负数"},
         {{"time", noise_, "--threads=-2"}, 2, "--threads"},
         {{"blur", Path("missing.png"), out}, 3, "文件不存在"},
         {{"blur", notes, out}, 3, "没有可识别的图片"},
@@ -314,6 +313,7 @@ TEST_F(CliTest, EachFailureGivesOneLineItsStatusAndNoOutputFile) {
         {{"blur", noise_, Out("missing/blurred.png")}, 4, "missing/blurred.png"},
         {{"blur", noise_, Out("folder.png")}, 4, "folder.png"},
         {{"blur", noise_, "-"}, 4, "标准输出", "/dev/full"},
+        {{"blur", noise_, "/proc/blurred.png"}, 4, "不能新建文件"},
     };
     const QStringList before = OutFiles();
     for (const Case& c : cases) {
@@ -528,6 +528,26 @@ TEST_F(CliTest, OnATerminalOnlyALongStageSaysSo) {
     }
 }
 
+// Several files on a terminal: a bar of the files done, drawn over and over on one line, and
+// gone at the end; the results on standard output as usual.
+TEST_F(CliTest, OnATerminalSeveralFilesShowABar) {
+    QStringList inputs;
+    for (int i = 0; i < 4; ++i) {
+        inputs << Path(QStringLiteral("noise%1.png").arg(i));
+        ASSERT_TRUE(QFile::copy(noise_, inputs.last()));
+    }
+    QByteArray terminal;
+    const Result result =
+        CliOnATerminal(QStringList{"blur"} + inputs + QStringList{"-o", Path("out")}, terminal);
+    ASSERT_EQ(result.status, 0) << terminal.toStdString();
+    EXPECT_EQ(QString::fromUtf8(result.out).count(QStringLiteral("Quorblend用时：")), 4);
+    const QString text = QString::fromUtf8(terminal);
+    EXPECT_TRUE(text.contains(QStringLiteral("] 0/4 个文件"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("] 4/4 个文件"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\x1b[K"))) << "the bar cleared at the end";
+    EXPECT_FALSE(text.contains(QLatin1Char('\n'))) << text.toStdString();
+}
+
 // The options that --help lists are those of the manual page and of the README's section on
 // the tool: none is added to one and forgotten in another.
 TEST_F(CliTest, HelpManualAndReadmeNameTheSameOptions) {
@@ -567,14 +587,14 @@ TEST_F(CliTest, HelpManualAndReadmeNameTheSameOptions) {
     }
 }
 
-// The version of the Windows version block's texts, "1.00".
+// The project's version, as the packages and the library give it.
 TEST_F(CliTest, VersionPrintsTheProgramsVersionAndSucceeds) {
     for (const QStringList& arguments : {QStringList{"--version"}, QStringList{"-V"},
                                          QStringList{"blur", noise_, Out("x.png"), "--version"}}) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         const Result result = Cli(arguments);
         EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.out, "quorblend-cli 1.00\n");
+        EXPECT_EQ(result.out, "quorblend-cli 1.0.0\n");
         EXPECT_TRUE(result.err.isEmpty());
     }
     EXPECT_TRUE(OutFiles().isEmpty()) << "nothing blurred";

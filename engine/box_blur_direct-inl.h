@@ -1,0 +1,293 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// The horizontal pass of the box blur for small radiusX, for each SIMD target: a row's window
+// sums added up directly from its 2 radiusX + 1 column sums, whole vectors of 16-bit lanes at
+// a time, with neither a running sum nor a carry between vectors, and divided in 16 bits.
+// Included by engine/box_blur.cpp once per target, after engine/box_blur_rows-inl.h.
+//
+// It serves rows whose every window, whole or cut at the left or right, has a pixel count with
+// a 16-bit reciprocal (engine/exact_division.h): each window's sum is then at most 255 * 257 and
+// fits its lane. The windows away from the edges share one reciprocal; those of the vectors
+// that reach an edge take a reciprocal per lane from a table made once per count of rows.
+#if defined(QUORBLEND_IMAGE_BOX_BLUR_DIRECT_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef QUORBLEND_IMAGE_BOX_BLUR_DIRECT_INL_H_
+#undef QUORBLEND_IMAGE_BOX_BLUR_DIRECT_INL_H_
+#else
+#define QUORBLEND_IMAGE_BOX_BLUR_DIRECT_INL_H_
+#endif
+
+#include <hwy/highway.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/exact_division.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace engine::HWY_NAMESPACE {
+#if !(HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE)
+
+using DDirect = hn::ScalableTag<std::uint16_t>;
+
+// The largest radiusX summed directly: beyond it the running sums of engine/box_blur_rows-inl.h
+// take fewer instructions. On vectors of 128 bits (SSE4, SSSE3, NEON) the running sums were
+// faster at every radius measured, so these rows are not summed directly there.
+constexpr int kMostDirectRadius = hn::MaxLanes(DDirect()) >= 16 ? 4 : 0;
+
+// The reciprocals of a row's windows near its edges, for one count of rows: lane l of the
+// table belongs to lane l of the row, for the lanes of every vector that reaches an edge.
+class EdgeReciprocals {
+  public:
+    EdgeReciprocals(std::ptrdiff_t width, int bytes, int radiusX)
+        : width_(width), bytes_(bytes), radiusX_(radiusX), lanes_(bytes * width) {
+        const auto n = static_cast<std::size_t>(lanes_);
+        multipliers_.resize(n);
+        powers_.resize(n);
+    }
+
+    // False when some window of a row of `rows` rows has no 16-bit reciprocal, or the row is
+    // narrower than a vector.
+    bool For(std::uint32_t rows) {
+        if (rows == rows_) {
+            return usable_;
+        }
+        rows_ = rows;
+        usable_ = Fill(rows);
+        return usable_;
+    }
+
+    const std::uint16_t* Multipliers() const { return multipliers_.data(); }
+    const std::uint16_t* Powers() const { return powers_.data(); }
+    Reciprocal16 Whole() const { return whole_; }
+    std::ptrdiff_t Edge() const { return std::ptrdiff_t{bytes_} * radiusX_; }
+
+  private:
+    bool Fill(std::uint32_t rows) {
+        const auto n = static_cast<std::ptrdiff_t>(hn::Lanes(DDirect()));
+        if (radiusX_ > kMostDirectRadius || lanes_ < n) {
+            return false;
+        }
+        const auto columns =
+            static_cast<std::uint32_t>(std::min<std::ptrdiff_t>(2 * radiusX_ + 1, width_));
+        whole_ = Reciprocal16Of(rows * columns);
+        if (whole_.multiplier == 0) {
+            return false;
+        }
+        const std::ptrdiff_t margin = Edge() + n;
+        for (std::ptrdiff_t l = 0; l < lanes_; ++l) {
+            if (l >= margin && l < lanes_ - margin) {
+                l = lanes_ - margin - 1;
+                continue;
+            }
+            const std::ptrdiff_t x = l / bytes_;
+            const std::ptrdiff_t cut = std::min<std::ptrdiff_t>(x + radiusX_, width_ - 1) -
+                                       std::max<std::ptrdiff_t>(x - radiusX_, 0) + 1;
+            const Reciprocal16 r = Reciprocal16Of(rows * static_cast<std::uint32_t>(cut));
+            if (r.multiplier == 0) {
+                return false;
+            }
+            multipliers_[static_cast<std::size_t>(l)] = r.multiplier;
+            powers_[static_cast<std::size_t>(l)] = r.power;
+        }
+        return true;
+    }
+
+    const std::ptrdiff_t width_;
+    const int bytes_;
+    const int radiusX_;
+    const std::ptrdiff_t lanes_;
+    std::vector<std::uint16_t> multipliers_;
+    std::vector<std::uint16_t> powers_;
+    std::uint32_t rows_ = 0;
+    bool usable_ = false;
+    Reciprocal16 whole_{};
+};
+
+// The window sums of the vector at lane `at`: 2 kRadius + 1 column sums kBytes lanes apart.
+template <int kBytes, int kRadius>
+HWY_INLINE hn::Vec<DDirect> DirectSums(const std::uint16_t* col, std::ptrdiff_t at) {
+    const DDirect d;
+    auto sums = hn::LoadU(d, col + at);
+    for (int k = 1; k <= kRadius; ++k) {
+        sums = hn::Add(sums, hn::Add(hn::LoadU(d, col + at - kBytes * k),
+                                     hn::LoadU(d, col + at + kBytes * k)));
+    }
+    return sums;
+}
+
+// The window sums of a row's vectors, whole vectors from lane 0 on in order (At, then MoveOn),
+// each column sum loaded where it lies.
+template <int kBytes, int kRadius>
+struct LoadedSums {
+    const std::uint16_t* col;
+
+    HWY_INLINE hn::Vec<DDirect> At(std::ptrdiff_t at) const {
+        return DirectSums<kBytes, kRadius>(col, at);
+    }
+    HWY_INLINE void MoveOn(std::ptrdiff_t /*at*/) {}
+};
+
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+// On AVX-512 a vector of column sums kBytes lanes from a whole vector straddles two cache lines,
+// and the 2 radiusX such loads of a window cost more than moving lanes within registers: the
+// column sums at an even number of lanes from a vector are taken from the aligned vectors around
+// it, with one move of whole 32-bit lanes each, and those at an odd number from one more stream
+// of vectors loaded kBytes lanes on (at radius 3, 20 % faster).
+
+// The vectors of a stream before, at and after a lane, and lanes `kShift` on from the one at,
+// an even count from -32 to 32.
+struct Around {
+    hn::Vec<DDirect> before, here, after;
+
+    template <int kShift>
+    HWY_INLINE hn::Vec<DDirect> At() const {
+        static_assert(kShift % 2 == 0 && kShift > -32 && kShift < 32);
+        if constexpr (kShift == 0) {
+            return here;
+        } else if constexpr (kShift > 0) {
+            return hn::Vec<DDirect>{_mm512_alignr_epi32(after.raw, here.raw, kShift / 2)};
+        } else {
+            return hn::Vec<DDirect>{_mm512_alignr_epi32(here.raw, before.raw, 16 + kShift / 2)};
+        }
+    }
+
+    HWY_INLINE void MoveOn(hn::Vec<DDirect> next) {
+        before = here;
+        here = after;
+        after = next;
+    }
+};
+
+// The window sums at the vector of `aligned`: column sums k kBytes lanes away for |k| <= kRadius,
+// from `aligned` where k kBytes is even and from `odd`, kOdd lanes on, where it is odd.
+template <int kBytes, int kRadius, int kOdd>
+HWY_INLINE hn::Vec<DDirect> StreamSums(const Around& aligned, const Around& odd) {
+    auto sums = aligned.here;
+    ForEachIndex<2 * kRadius + 1>([&](auto index) HWY_ATTR {
+        constexpr int kApart = kBytes * (decltype(index)::value - kRadius);
+        if constexpr (kApart != 0) {
+            if constexpr (kApart % 2 == 0) {
+                sums = hn::Add(sums, aligned.At<kApart>());
+            } else {
+                sums = hn::Add(sums, odd.At<kApart - kOdd>());
+            }
+        }
+    });
+    return sums;
+}
+
+// The same from the streams of StreamSums: `col` is aligned, with at least a vector of zeros
+// before the row and two vectors and kBytes lanes after it.
+template <int kBytes, int kRadius>
+class StreamedSums {
+  public:
+    HWY_INLINE explicit StreamedSums(const std::uint16_t* col)
+        : col_(col),
+          aligned_{hn::Load(DDirect(), col - kN), hn::Load(DDirect(), col),
+                   hn::Load(DDirect(), col + kN)},
+          odd_{hn::LoadU(DDirect(), col + kOdd - kN), hn::LoadU(DDirect(), col + kOdd),
+               hn::LoadU(DDirect(), col + kOdd + kN)} {}
+
+    HWY_INLINE hn::Vec<DDirect> At(std::ptrdiff_t /*at*/) const {
+        return StreamSums<kBytes, kRadius, kOdd>(aligned_, odd_);
+    }
+    HWY_INLINE void MoveOn(std::ptrdiff_t at) {
+        aligned_.MoveOn(hn::Load(DDirect(), col_ + at + 2 * kN));
+        if constexpr (kOdd != 0) {
+            odd_.MoveOn(hn::LoadU(DDirect(), col_ + at + kOdd + 2 * kN));
+        }
+    }
+
+  private:
+    static constexpr std::ptrdiff_t kN = hn::MaxLanes(DDirect());
+    static constexpr int kOdd = kBytes % 2 == 1 ? kBytes : 0;
+    const std::uint16_t* col_;
+    Around aligned_;
+    Around odd_;
+};
+#endif
+
+// One row's whole vectors from lane 0 on, their window sums from `sums`, then one vector that
+// ends at the row's end: the vectors that reach an edge take their reciprocals from the table,
+// those between share the whole window's.
+template <int kBytes, int kRadius, class Sums>
+HWY_INLINE void BlurRowDirectWith(Sums sums, const std::uint16_t* col, std::uint8_t* out,
+                                  std::ptrdiff_t lanes, const EdgeReciprocals& edges) {
+    const DDirect d;
+    const hn::Rebind<std::uint8_t, DDirect> d8;
+    using V = hn::Vec<DDirect>;
+    const auto n = static_cast<std::ptrdiff_t>(hn::Lanes(d));
+    auto store = [&](std::ptrdiff_t at, V windows, V multiplier,
+                     V power) HWY_ATTR QUORBLEND_ALWAYS_INLINE {
+        // Quotients below 256 are the same as signed 16-bit lanes, which demote to bytes.
+        const V means = hn::MulHigh(hn::MulHigh(windows, multiplier), power);
+        hn::StoreU(hn::DemoteTo(d8, hn::BitCast(hn::RebindToSigned<DDirect>(), means)), d8,
+                   out + at);
+    };
+    auto nearEdge = [&](std::ptrdiff_t at, V windows) HWY_ATTR QUORBLEND_ALWAYS_INLINE {
+        store(at, windows, hn::LoadU(d, edges.Multipliers() + at),
+              hn::LoadU(d, edges.Powers() + at));
+    };
+    const V wholeMultiplier = hn::Set(d, edges.Whole().multiplier);
+    const V wholePower = hn::Set(d, edges.Whole().power);
+    const std::ptrdiff_t edge = edges.Edge();
+    std::ptrdiff_t at = 0;
+    for (; at < edge && at + n <= lanes; at += n) {
+        nearEdge(at, sums.At(at));
+        sums.MoveOn(at);
+    }
+    for (; at + n <= lanes - edge; at += n) {
+        store(at, sums.At(at), wholeMultiplier, wholePower);
+        sums.MoveOn(at);
+    }
+    for (; at + n <= lanes; at += n) {
+        nearEdge(at, sums.At(at));
+        sums.MoveOn(at);
+    }
+    if (at < lanes) {
+        nearEdge(lanes - n, DirectSums<kBytes, kRadius>(col, lanes - n));
+    }
+}
+
+// BlurRowDirect for radiusX = kRadius.
+template <int kBytes, int kRadius>
+void BlurRowDirectOf(const std::uint16_t* col, std::uint8_t* out, std::ptrdiff_t lanes,
+                     const EdgeReciprocals& edges) {
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+    // At radiusX = 1 the two loads kBytes lanes away cost no more than the moves.
+    if constexpr (kRadius >= 2) {
+        return BlurRowDirectWith<kBytes, kRadius>(StreamedSums<kBytes, kRadius>(col), col, out,
+                                                  lanes, edges);
+    }
+#endif
+    BlurRowDirectWith<kBytes, kRadius>(LoadedSums<kBytes, kRadius>{col}, col, out, lanes, edges);
+}
+
+// One row: its column sums `col` (aligned, with zeros for kBytes (radiusX + 1) lanes, and at
+// least a vector, before it, and kBytes radiusX + 7 lanes, and at least two vectors and kBytes
+// lanes, after it) into its bytes `out`, with the reciprocals `edges` has made for
+// its count of rows. The last vector ends at the row's end and may go over bytes the one before
+// it wrote, with the same values.
+template <int kBytes>
+void BlurRowDirect(const std::uint16_t* col, std::uint8_t* out, std::ptrdiff_t lanes, int radiusX,
+                   const EdgeReciprocals& edges) {
+    if constexpr (kMostDirectRadius == 4) {
+        switch (radiusX) {
+            case 1:
+                return BlurRowDirectOf<kBytes, 1>(col, out, lanes, edges);
+            case 2:
+                return BlurRowDirectOf<kBytes, 2>(col, out, lanes, edges);
+            case 3:
+                return BlurRowDirectOf<kBytes, 3>(col, out, lanes, edges);
+            default:
+                return BlurRowDirectOf<kBytes, 4>(col, out, lanes, edges);
+        }
+    }
+}
+
+#endif  // !(HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE)
+}  // namespace engine::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif  // include guard
