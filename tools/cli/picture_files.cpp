@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/common/picture_file.h"
 #include "platform/error.h"
@@ -252,6 +253,7 @@ void WriteFile(const QString& path, const Encoder& encode) {
         return QByteArray(".quorblend-") +
                QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".tmp";
     };
+    int slot = -1;  // the temporary's, while a signal must remove it
     auto cleanUp = [&](int fd) {
         if (fd >= 0) {
             close(fd);
@@ -259,7 +261,7 @@ void WriteFile(const QString& path, const Encoder& encode) {
         if (!temporary.isEmpty()) {
             unlinkat(dir, temporary.constData(), 0);
         }
-        KeepOnSignal();
+        KeepOnSignal(std::exchange(slot, -1));
         close(dir);
     };
     // An unnamed file gets its name through /proc/self/fd; without /proc only a privileged
@@ -273,10 +275,10 @@ void WriteFile(const QString& path, const Encoder& encode) {
         // taken is never removed, being never made here.
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
             temporary = newName();
-            RemoveOnSignal(dir, temporary.constData());
+            slot = RemoveOnSignal(dir, temporary.constData());
             fd = openat(dir, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd < 0) {
-                KeepOnSignal();
+                KeepOnSignal(std::exchange(slot, -1));
                 if (errno != EEXIST) {
                     break;
                 }
@@ -309,7 +311,7 @@ void WriteFile(const QString& path, const Encoder& encode) {
         int linked = -1;
         for (int attempt = 0; attempt < 100 && linked != 0; ++attempt) {
             temporary = newName();
-            RemoveOnSignal(dir, temporary.constData());
+            slot = RemoveOnSignal(dir, temporary.constData());
             linked =
                 linkat(AT_FDCWD, self.constData(), dir, temporary.constData(), AT_SYMLINK_FOLLOW);
             if (linked != 0 && errno == ENOENT) {  // no /proc: the way that needs privilege
@@ -317,7 +319,7 @@ void WriteFile(const QString& path, const Encoder& encode) {
             }
             if (linked != 0) {
                 const int error = errno;
-                KeepOnSignal();
+                KeepOnSignal(std::exchange(slot, -1));
                 errno = error;
                 if (error != EEXIST) {
                     break;
@@ -341,7 +343,7 @@ void WriteFile(const QString& path, const Encoder& encode) {
         cleanUp(-1);
         RefuseOutput(path, why);
     }
-    KeepOnSignal();
+    KeepOnSignal(std::exchange(slot, -1));
     close(dir);
 }
 

@@ -28,10 +28,16 @@ namespace {
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ};
 
-// The temporary to remove: its folder and name, written before `armed` is set.
-std::atomic<bool> armed{false};
-std::atomic<int> armedDir{-1};
-char armedName[256] = {};
+// The temporaries to remove, one a file being written (several are, on threads of their own):
+// a slot's folder and name are written while it is taken, before it is armed.
+struct Temporary {
+    std::atomic<bool> taken{false};
+    std::atomic<bool> armed{false};
+    std::atomic<int> dir{-1};
+    char name[256] = {};
+};
+constexpr int kTemporaries = 64;
+Temporary temporaries[kTemporaries];
 
 // Only calls that are safe in a signal handler.
 void OnEndingSignal(int signal, siginfo_t* info, void*) {
@@ -43,8 +49,10 @@ void OnEndingSignal(int signal, siginfo_t* info, void*) {
         errno = savedErrno;
         return;
     }
-    if (armed.load()) {
-        unlinkat(armedDir.load(), armedName, 0);
+    for (Temporary& temporary : temporaries) {
+        if (temporary.armed.load()) {
+            unlinkat(temporary.dir.load(), temporary.name, 0);
+        }
     }
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
@@ -91,16 +99,26 @@ void CatchEndingSignals() {
     }
 }
 
-void RemoveOnSignal(int dir, const char* name) {
-    armed.store(false);
-    std::strncpy(armedName, name, sizeof armedName - 1);
-    armedName[sizeof armedName - 1] = '\0';
-    armedDir.store(dir);
-    armed.store(true);
+int RemoveOnSignal(int dir, const char* name) {
+    for (int slot = 0; slot < kTemporaries; ++slot) {
+        Temporary& temporary = temporaries[slot];
+        bool free = false;
+        if (temporary.taken.compare_exchange_strong(free, true)) {
+            std::strncpy(temporary.name, name, sizeof temporary.name - 1);
+            temporary.name[sizeof temporary.name - 1] = '\0';
+            temporary.dir.store(dir);
+            temporary.armed.store(true);
+            return slot;
+        }
+    }
+    return -1;  // more files at once than slots: this one is not removed
 }
 
-void KeepOnSignal() {
-    armed.store(false);
+void KeepOnSignal(int slot) {
+    if (slot >= 0 && slot < kTemporaries) {
+        temporaries[slot].armed.store(false);
+        temporaries[slot].taken.store(false);
+    }
 }
 
 int ThreadsThatStart(int wanted, std::int64_t pixels) {

@@ -18,10 +18,11 @@ void OpenClosedStandardStreams();
 // that passed the limit fails, and the tool says so.
 void CatchEndingSignals();
 
-// From now on until KeepOnSignal, a signal that ends the tool first removes `name` in the folder
-// open as `dir`. `name` is copied; one name at a time.
-void RemoveOnSignal(int dir, const char* name);
-void KeepOnSignal();
+// From now on until KeepOnSignal with the slot returned, a signal that ends the tool first
+// removes `name` in the folder open as `dir`. `name` is copied; files written at once on several
+// threads each have a slot of their own (up to 64; -1 where none is left).
+int RemoveOnSignal(int dir, const char* name);
+void KeepOnSignal(int slot);
 
 // How many of `wanted` threads (counting the caller's own) can be started now, for a blur of
 // `pixels` pixels, which is cut into bands of no fewer than about a quarter of a million pixels:
