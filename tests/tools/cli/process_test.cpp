@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "tests/support/crafted_pictures.h"
+#include "tests/support/process_memory.h"
 
 extern char** environ;
 
@@ -319,6 +320,10 @@ TEST_F(ProcessTest, APictureWhoseDecodeFindsNoMemoryIsSaidSo) {
 }
 
 TEST_F(ProcessTest, WithFewFilesToOpenOnlyTheToolsOwnLineIsShown) {
+    if (!testsupport::kPeaksAreTheProgramsOwn) {
+        // The sanitizers' run time opens descriptors of its own (a pipe to test memory).
+        GTEST_SKIP() << "under the sanitizers, which need files of their own";
+    }
     const QByteArray picture = WriteFile("small.gif", testsupport::GifBomb(40, 30));
     for (const rlim_t files : {rlim_t{5}, rlim_t{6}, rlim_t{7}, rlim_t{64}}) {
         SCOPED_TRACE(files);
