@@ -300,8 +300,9 @@ void WriteFile(const QString& path, const Encoder& encode) {
             encoded = encode(device);
         }
         if (!encoded || device.Error() != 0) {
-            const QString why = device.Error() != 0 ? WhyNotWritten(device.Error(), dir)
-                                                    : QStringLiteral("无法编码（内存不足，或编码器出错）");
+            const QString why = device.Error() != 0
+                                    ? WhyNotWritten(device.Error(), dir)
+                                    : QStringLiteral("无法编码（内存不足，或编码器出错）");
             cleanUp(fd);
             RefuseOutput(path, why);
         }
