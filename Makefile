@@ -47,7 +47,7 @@ DEB_BUILD ?= build-deb
 # options $(3) besides, quietly: CMake's output is shown only when the configuration fails.
 configure_quietly = out=$$(cmake --preset $(1) -B $(2) $(3) 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
 
-.PHONY: all deps configure build test run install clean bench format test-sanitize fuzz \
+.PHONY: all deps configure build test run install clean bench bench-python format test-sanitize fuzz \
 	test-arm windows test-windows windows-zip deb
 
 all: build
@@ -87,6 +87,15 @@ bench:
 	@$(BENCH_BUILD)/tools/bench/quorblend-bench $(BENCH_FLAGS) --benchmark_report_aggregates_only=true \
 		--benchmark_out=$(BENCH_BUILD)/bench.json --benchmark_out_format=json
 	@scripts/bench-ratios $(BENCH_BUILD)/bench.json
+
+# The Python call against OpenCV, SciPy and Pillow from Python, on the package of the same
+# Release build, and the C call of the library it loads.
+bench-python:
+	@scripts/install-deps bench
+	@$(call configure_quietly,bench,$(BENCH_BUILD),-DQUORBLEND_PYTHON=ON)
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target quorblend_python
+	@PYTHONPATH=$(BENCH_BUILD)/python /usr/bin/python3 python/bench/quorblend_bench.py \
+		--json $(BENCH_BUILD)/bench-python.json
 
 format:
 	@scripts/check-format --fix
