@@ -1,5 +1,6 @@
 #include "dialogs/api.h"
 
+#include <string>
 #include <utility>
 
 #include "dialogs/open_file_record.h"
@@ -8,8 +9,13 @@
 namespace API {
 namespace {
 
-// Room for a path of 254 bytes and its closing NUL.
-constexpr std::uint32_t kFileBufferSize = 255;
+// The record's path comes in the ANSI code page, which the program's manifest makes UTF-8 on
+// Windows (and which is UTF-8 on Linux). A buffer of 255 bytes held 254 bytes of path in the
+// Chinese code page, where a Chinese character takes 2 bytes: up to 127 Chinese characters. In
+// UTF-8 they take 3 each, 381 bytes: the buffer has room for those, their closing NUL, and one
+// byte more, so that a path that fills the buffer to its end (which a dialog that cuts what does
+// not fit leaves) is known not to have fitted.
+constexpr std::uint32_t kFileBufferSize = 383;
 
 OpenFileDialogFunction& TheDialogFunction() {
     static OpenFileDialogFunction dialog = platform::GetOpenFileNameA;
@@ -79,6 +85,14 @@ forms::String ShowOpenFile(const std::int32_t& OwnerHwnd, const forms::String& F
     CopyToWide(ansi, wide);
 
     if (!chosen) {
+        return forms::String();
+    }
+    // A path that reaches the buffer's last byte (no NUL before it, and not the spaces the
+    // buffer was filled with) may have been cut: as one that does not fit, it is no choice at
+    // all, never a name to open or to show.
+    using AnsiRecord = platform::OPENFILENAMEA;
+    const std::string path = ansi.GetText(&AnsiRecord::lpstrFile).value_or(std::string());
+    if (path.find('\0') == std::string::npos && !path.empty() && path.back() != ' ') {
         return forms::String();
     }
     return ChosenPath(wide.GetText(&Record::lpstrFile).value_or(forms::String()));

@@ -1,149 +1,15 @@
-// LoadPicture on Windows: the file's bytes (or a picture among the program's resources, for a
-// path ":/name") decoded by the system's picture object, OleLoadPicture. The errors name the
-// file and say why in Chinese, as the Linux loader's do.
+// LoadPicture on Windows: the loader of the Windows port, platform/win32/picture_loader.
 #include "forms/load_picture.h"
 
-#include <cstdint>
-#include <memory>
-#include <new>
-#include <span>
-#include <string>
-#include <vector>
-
-#include "platform/common/picture_file.h"
-#include "platform/error.h"
-#include "platform/screen_metrics.h"
-#include "platform/units.h"
-#include "platform/win32/ole_picture.h"
+#include "platform/win32/picture_loader.h"
 
 // The system's headers, after the project's (platform/win32/win32_api.h).
 #include "forms/win32/widgets.h"
 
 namespace forms {
-namespace {
-
-// The largest file that is read: the largest picture stored uncompressed at 4 bytes a pixel,
-// and 64 MiB for everything else a file holds. A larger one holds no picture that could load,
-// and its bytes would take much of a 32-bit program's memory.
-constexpr std::int64_t kMaxFileBytes = platform::kMaxPictureBytes + (std::int64_t{64} << 20);
-
-[[noreturn]] void Refuse(const String& fileName, const std::string& why) {
-    String shown = fileName;
-    for (char16_t& c : shown) {
-        if (c == u'/') {
-            c = u'\\';
-        }
-    }
-    throw platform::Error(platform::PictureRefusal(ToUtf8(shown), why));
-}
-
-[[noreturn]] void RefuseTooLarge(const String& fileName, std::int64_t width, std::int64_t height) {
-    Refuse(fileName, platform::TooLargeReason(width, height));
-}
-
-// A picture among the program's resources: RCDATA named as the path after ":/".
-std::span<const std::uint8_t> ResourceBytes(const String& name) {
-    const HMODULE module = ::GetModuleHandleW(nullptr);
-    const HRSRC found = ::FindResourceW(module, win32::Wide(name).c_str(), RT_RCDATA);
-    if (found == nullptr) {
-        return {};
-    }
-    const HGLOBAL loaded = ::LoadResource(module, found);
-    const void* data = loaded != nullptr ? ::LockResource(loaded) : nullptr;
-    if (data == nullptr) {
-        return {};
-    }
-    return {static_cast<const std::uint8_t*>(data), ::SizeofResource(module, found)};
-}
-
-std::vector<std::uint8_t> FileBytes(const String& fileName) {
-    const std::wstring path = win32::Wide(fileName);
-    const DWORD attributes =
-        fileName.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        Refuse(fileName, "文件不存在");
-    }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        Refuse(fileName, "这是一个文件夹，不是文件");
-    }
-    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        Refuse(fileName, "文件无法读取（没有读取权限，或读取时出错）");
-    }
-    struct Closer {
-        HANDLE file;
-        ~Closer() { ::CloseHandle(file); }
-    } closer{file};
-    // A device (CON, a pipe) would be read until it ends, if ever.
-    if (::GetFileType(file) != FILE_TYPE_DISK) {
-        Refuse(fileName, "这不是普通文件");
-    }
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(file, &size)) {
-        Refuse(fileName, "读取文件时出错");
-    }
-    if (size.QuadPart > kMaxFileBytes) {
-        Refuse(fileName, "文件超过了 " + std::to_string(kMaxFileBytes >> 20) +
-                             " MiB 的上限（可载入的最大图片也用不了这么多），没有读入");
-    }
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes.resize(static_cast<std::size_t>(size.QuadPart));
-    } catch (const std::bad_alloc&) {
-        Refuse(fileName, "内存不足");
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD read = 0;
-        if (!::ReadFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &read,
-                        nullptr)) {
-            Refuse(fileName, "读取文件时出错");
-        }
-        if (read == 0) {
-            break;  // shorter than it said
-        }
-        done += read;
-    }
-    bytes.resize(done);
-    return bytes;
-}
-
-}  // namespace
 
 platform::PicturePtr LoadPicture(const String& FileName) {
-    std::vector<std::uint8_t> fromFile;
-    std::span<const std::uint8_t> bytes;
-    if (FileName.starts_with(u":/")) {
-        bytes = ResourceBytes(FileName.substr(2));
-        if (bytes.empty()) {
-            Refuse(FileName, "文件不存在");
-        }
-    } else {
-        fromFile = FileBytes(FileName);
-        bytes = fromFile;
-    }
-    const platform::HeaderSize announced = platform::SizeFromHeader(bytes);
-    if (platform::PictureTooLarge(announced.width, announced.height)) {
-        RefuseTooLarge(FileName, announced.width, announced.height);
-    }
-    std::shared_ptr<const platform::win32::OlePicture> picture;
-    try {
-        picture = platform::win32::OlePicture::Load(bytes);
-    } catch (const platform::Error& error) {
-        Refuse(FileName, error.what());
-    }
-    if (picture->Width() <= 0 || picture->Height() <= 0) {
-        Refuse(FileName, "图片的宽度或高度为零，没有可显示的像素");
-    }
-    const auto width = static_cast<std::int64_t>(
-        platform::HimetricToPixels(picture->Width(), platform::TwipsPerPixelX()));
-    const auto height = static_cast<std::int64_t>(
-        platform::HimetricToPixels(picture->Height(), platform::TwipsPerPixelY()));
-    if (platform::PictureTooLarge(width, height)) {
-        RefuseTooLarge(FileName, width, height);
-    }
-    return picture;
+    return platform::win32::LoadPicture(win32::Wide(FileName));
 }
 
 }  // namespace forms

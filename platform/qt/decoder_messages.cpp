@@ -1,6 +1,7 @@
 #include "platform/qt/decoder_messages.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QLoggingCategory>
@@ -27,13 +28,29 @@ namespace picture_loader {
 namespace {
 
 std::atomic<bool> decoderMessagesHidden{false};
+// What standard error was when the messages were hidden: only that file is ever turned away
+// from, never one that took its number later (a file of the program's own, where standard error
+// had been closed).
+std::atomic<bool> standardErrorKnown{false};
+std::atomic<dev_t> standardErrorDevice{};
+std::atomic<ino_t> standardErrorInode{};
+
+bool StandardErrorAsHidden() {
+    struct stat now {};
+    return standardErrorKnown.load() && fstat(STDERR_FILENO, &now) == 0 &&
+           now.st_dev == standardErrorDevice.load() && now.st_ino == standardErrorInode.load();
+}
 QtMessageHandler shownMessages = nullptr;
 
 void DropDecoderMessages(QtMsgType type, const QMessageLogContext& context,
                          const QString& message) {
-    if (context.category != nullptr &&
-        std::strncmp(context.category, "qt.gui.imageio", std::strlen("qt.gui.imageio")) == 0) {
-        return;
+    // The image readers' own, and the plugin loader's about the readers it could not load
+    // (where no file can be opened, ulimit -n): the program says what failed in its own words.
+    for (const char* hidden : {"qt.gui.imageio", "qt.core.plugin.loader"}) {
+        if (context.category != nullptr &&
+            std::strncmp(context.category, hidden, std::strlen(hidden)) == 0) {
+            return;
+        }
     }
     shownMessages(type, context, message);
 }
@@ -41,7 +58,7 @@ void DropDecoderMessages(QtMsgType type, const QMessageLogContext& context,
 }  // namespace
 
 DecoderOutputHidden::DecoderOutputHidden() {
-    if (!decoderMessagesHidden.load()) {
+    if (!decoderMessagesHidden.load() || !StandardErrorAsHidden()) {
         return;
     }
     std::fflush(stderr);
@@ -81,6 +98,12 @@ void HideDecoderMessages() {
         return;
     }
     if (!decoderMessagesHidden.exchange(true)) {
+        struct stat status {};
+        if (fstat(STDERR_FILENO, &status) == 0) {
+            standardErrorDevice.store(status.st_dev);
+            standardErrorInode.store(status.st_ino);
+            standardErrorKnown.store(true);
+        }
         shownMessages = qInstallMessageHandler(DropDecoderMessages);
     }
 }

@@ -40,6 +40,8 @@ static_assert(std::endian::native == std::endian::little);
 // What a stream's first bytes must show: enough for every header that Qt's readers recognise
 // a format by.
 constexpr qsizetype kRecognitionBytes = 4096;
+// How far a header's size is looked for: a text format's may follow comments.
+constexpr qint64 kTextHeaderBytes = 4096;
 // How far text is read for a picture in a text format to be recognised.
 constexpr std::int64_t kTextRecognitionBytes = std::int64_t{1} << 20;
 
@@ -77,27 +79,12 @@ std::uint32_t Little(const QByteArray& bytes, int at, int size) {
     return value;
 }
 
-std::uint32_t Big(const QByteArray& bytes, int at) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) {
-        value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
-    }
-    return value;
-}
-
 platform::HeaderSize SizeFromHeader(const QByteArray& head) {
     return platform::SizeFromHeader({reinterpret_cast<const std::uint8_t*>(head.constData()),
                                      static_cast<std::size_t>(head.size())});
 }
 
-const QString kDamaged = QStringLiteral("图片数据已损坏，或用了不受支持的编码，无法解码");
-
-// The bytes that the decode itself may take at most besides the decoded picture's own 4 bytes a
-// pixel, so that loading a picture of P pixels stays within 8 bytes a pixel and 64 MiB, with
-// room left for the program itself.
-std::int64_t DecodeAllowance(std::int64_t pixels) {
-    return 4 * pixels + (std::int64_t{32} << 20);
-}
+const QString kDamaged = QString::fromUtf8(platform::kDamagedReason);
 
 // A PNG of 16 bits a channel with colour or transparency, which Qt's reader decodes at 8 bytes
 // a pixel.
@@ -110,232 +97,42 @@ bool SixteenBitColourPng(const QByteArray& head) {
     return depth == 16 && (colourType == 2 || colourType == 4 || colourType == 6);
 }
 
-// The largest chunk other than image data that a PNG may hold: text, a colour profile,
-// metadata. libpng takes the whole chunk into memory as it reads it.
-constexpr std::uint32_t kMaxPngSideChunk = std::uint32_t{16} << 20;
-
-// Walks a PNG's chunks by their lengths alone, before any decoder reads them: a chunk may not
-// announce more than the file has left, nor, unless it holds image data, more than the cap.
-// The device is left where it was.
-// Qt's reader decodes a 16-bit RGB PNG with a transparent colour (a tRNS chunk) at 6 bytes a
-// pixel into rows of 8: the pixels come out wrong, the last quarter of each row never written.
-void CheckPngChunks(QIODevice& device, const QString& name, qint64 fileStart, bool sixteenBitRgb) {
-    const qint64 start = device.pos();
-    const qint64 size = device.size();
-    qint64 at = fileStart + 8;
-    while (true) {
-        if (!device.seek(at)) {
-            break;
+// A seekable device's bytes from `start` on, as the structure checks read them. The device is
+// left where it was each time.
+class DeviceBytes final : public platform::ByteSource {
+  public:
+    DeviceBytes(QIODevice& device, qint64 start)
+        : device_(device), start_(start), size_(std::max<qint64>(device.size() - start, 0)) {}
+    std::int64_t Size() const override { return size_; }
+    std::size_t ReadAt(std::int64_t offset, std::span<std::uint8_t> into) const override {
+        const qint64 was = device_.pos();
+        qint64 got = 0;
+        if (device_.seek(start_ + offset)) {
+            got = device_.read(reinterpret_cast<char*>(into.data()),
+                               static_cast<qint64>(into.size()));
         }
-        const QByteArray header = device.read(8);
-        if (header.size() < 8) {
-            break;  // cut short: the decoder says what it can make of it
-        }
-        const std::uint32_t length = Big(header, 0);
-        const QByteArray type = header.mid(4, 4);
-        const qint64 left = size - at - 8;
-        if (length > 0x7FFFFFFFu || qint64{length} + 4 > left) {
-            device.seek(start);
-            Refuse(name, QStringLiteral("数据块“%1”声明了 %2 字节，超过了文件余下的 %3 字节，"
-                                        "图片数据已损坏")
-                             .arg(Printable(QString::fromLatin1(type)))
-                             .arg(length)
-                             .arg(std::max<qint64>(left - 4, 0)));
-        }
-        if (type != "IDAT" && length > kMaxPngSideChunk) {
-            device.seek(start);
-            Refuse(name, QStringLiteral("数据块“%1”有 %2 MiB，超出了可载入的 %3 MiB")
-                             .arg(Printable(QString::fromLatin1(type)))
-                             .arg(length >> 20)
-                             .arg(kMaxPngSideChunk >> 20));
-        }
-        if (type == "tRNS" && sixteenBitRgb) {
-            device.seek(start);
-            Refuse(name, QStringLiteral("不支持每个通道 16 位、带透明色（tRNS）的 RGB PNG"));
-        }
-        if (type == "IEND") {
-            break;
-        }
-        at += 12 + qint64{length};
+        device_.seek(was);
+        return got > 0 ? static_cast<std::size_t>(got) : 0;
     }
-    device.seek(start);
-}
 
-// What a JPEG's markers say: its frame (size, components and their sampling) and how many scans
-// it has.
-struct JpegLayout {
-    bool frame = false;
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    int components = 0;
-    int horizontal[4] = {};
-    int vertical[4] = {};
-    bool progressive = false;
-    std::int64_t scans = 0;
+  private:
+    QIODevice& device_;
+    qint64 start_;
+    qint64 size_;
 };
 
-// The most scans that a JPEG may have: one for each coefficient band of each component, which
-// is far more than any encoder writes (libjpeg's progressive script writes 10 for colour). Each
-// scan makes the decoder go over the whole picture again.
-std::int64_t MaxJpegScans(int components) {
-    return 64 * std::int64_t{std::max(components, 1)};
-}
-
-// Walks a JPEG's markers and the coded data between them, as far as the end of the picture or
-// `scanLimit` scans. The device is left where it was.
-JpegLayout WalkJpeg(QIODevice& device, std::int64_t scanLimit, qint64 fileStart) {
-    JpegLayout layout;
-    const qint64 start = device.pos();
-    if (!device.seek(fileStart)) {
-        return layout;
+// Refuses, before any decoder reads past the header, what the file's structure shows would
+// take the decoder unbounded time or memory (platform::StructureRefusal). Qt's reader decodes
+// a 16-bit RGB PNG with a transparent colour (a tRNS chunk) at 6 bytes a pixel into rows of 8:
+// the pixels come out wrong, the last quarter of each row never written.
+void CheckStructure(QIODevice& device, const QString& name, qint64 start, const QByteArray& head) {
+    const DeviceBytes bytes(device, start);
+    if (const std::string why = platform::StructureRefusal(bytes); !why.empty()) {
+        Refuse(name, QString::fromStdString(why));
     }
-    constexpr qint64 kChunk = 64 * 1024;
-    QByteArray chunk;
-    qsizetype at = 0;
-    bool ended = false;
-    auto next = [&](std::uint8_t& byte) {
-        if (at == chunk.size()) {
-            if (ended) {
-                return false;
-            }
-            chunk = device.read(kChunk);
-            at = 0;
-            if (chunk.isEmpty()) {
-                ended = true;
-                return false;
-            }
-        }
-        byte = static_cast<std::uint8_t>(chunk[at++]);
-        return true;
-    };
-    auto readSegment = [&](QByteArray& segment) {
-        std::uint8_t high = 0;
-        std::uint8_t low = 0;
-        if (!next(high) || !next(low)) {
-            return false;
-        }
-        const int length = high << 8 | low;
-        if (length < 2) {
-            return false;
-        }
-        segment.resize(length - 2);
-        for (int i = 0; i < length - 2; ++i) {
-            std::uint8_t byte = 0;
-            if (!next(byte)) {
-                return false;
-            }
-            segment[i] = static_cast<char>(byte);
-        }
-        return true;
-    };
-    std::uint8_t byte = 0;
-    if (!next(byte) || byte != 0xFF || !next(byte) || byte != 0xD8) {
-        device.seek(start);
-        return layout;
-    }
-    bool inScan = false;
-    std::uint8_t marker = 0;
-    while (layout.scans <=
-           (layout.frame ? std::min(scanLimit, MaxJpegScans(layout.components)) : scanLimit)) {
-        // The next marker: past the coded data of a scan (where 0xFF 0x00 is a data byte and
-        // 0xFF 0xD0 to 0xD7 restart markers), else right here, after any fill bytes.
-        if (!next(byte)) {
-            break;
-        }
-        if (byte != 0xFF) {
-            if (inScan) {
-                continue;
-            }
-            break;  // not a marker where one must be
-        }
-        do {
-            if (!next(byte)) {
-                break;
-            }
-        } while (byte == 0xFF);
-        if (byte == 0x00 || (byte >= 0xD0 && byte <= 0xD7)) {
-            continue;
-        }
-        marker = byte;
-        inScan = false;
-        if (marker == 0xD9) {
-            break;  // end of the picture
-        }
-        if (marker == 0x01) {
-            continue;
-        }
-        QByteArray segment;
-        if (!readSegment(segment)) {
-            break;
-        }
-        const bool frame =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame && !layout.frame && segment.size() >= 6) {
-            layout.frame = true;
-            layout.progressive =
-                marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
-            layout.height =
-                static_cast<std::uint8_t>(segment[1]) << 8 | static_cast<std::uint8_t>(segment[2]);
-            layout.width =
-                static_cast<std::uint8_t>(segment[3]) << 8 | static_cast<std::uint8_t>(segment[4]);
-            layout.components = static_cast<std::uint8_t>(segment[5]);
-            for (int c = 0; c < std::min(layout.components, 4); ++c) {
-                if (segment.size() >= 6 + 3 * c + 3) {
-                    const auto sampling = static_cast<std::uint8_t>(segment[6 + 3 * c + 1]);
-                    layout.horizontal[c] = std::clamp(sampling >> 4, 1, 4);
-                    layout.vertical[c] = std::clamp(sampling & 0x0F, 1, 4);
-                }
-            }
-        } else if (marker == 0xDA) {
-            ++layout.scans;
-            inScan = true;
-        }
-    }
-    device.seek(start);
-    return layout;
-}
-
-// The bytes that libjpeg holds for the whole picture's coefficients when a JPEG has more than
-// one scan: 64 coefficients of 2 bytes for each block of 8 x 8 of each component, in whole
-// sampling units.
-std::int64_t JpegCoefficientBytes(const JpegLayout& layout) {
-    int maxH = 1;
-    int maxV = 1;
-    for (int c = 0; c < std::min(layout.components, 4); ++c) {
-        maxH = std::max(maxH, layout.horizontal[c]);
-        maxV = std::max(maxV, layout.vertical[c]);
-    }
-    std::int64_t bytes = 0;
-    for (int c = 0; c < layout.components; ++c) {
-        const int h = c < 4 ? std::max(layout.horizontal[c], 1) : 1;
-        const int v = c < 4 ? std::max(layout.vertical[c], 1) : 1;
-        const std::int64_t width = (layout.width * h + maxH - 1) / maxH;
-        const std::int64_t height = (layout.height * v + maxV - 1) / maxV;
-        const std::int64_t blocksAcross = ((width + 7) / 8 + h - 1) / h * h;
-        const std::int64_t blocksDown = ((height + 7) / 8 + v - 1) / v * v;
-        bytes += blocksAcross * blocksDown * 128;
-    }
-    return bytes;
-}
-
-// Refuses, before decoding, a JPEG whose scans would take the decoder unbounded time, or whose
-// coefficients would take it past the memory that a picture of its size may use.
-void CheckJpeg(QIODevice& device, const QString& name, qint64 fileStart) {
-    // Components are at most 255: with the limit of 255 of them the walk stops soon enough.
-    const JpegLayout layout = WalkJpeg(device, MaxJpegScans(255), fileStart);
-    if (!layout.frame) {
-        return;
-    }
-    if (layout.scans > MaxJpegScans(layout.components)) {
-        Refuse(name, kDamaged);
-    }
-    const std::int64_t pixels = layout.width * layout.height;
-    if ((layout.progressive || layout.scans > 1) && pixels <= platform::kMaxPicturePixels &&
-        JpegCoefficientBytes(layout) > DecodeAllowance(pixels)) {
-        Refuse(name, QStringLiteral("图片太大（%1 × %2 像素），按它的编码（渐进式或多次扫描）"
-                                    "解码要用的内存超出了可载入的大小")
-                         .arg(layout.width)
-                         .arg(layout.height));
+    if (SixteenBitColourPng(head) && static_cast<std::uint8_t>(head[25]) == 2 &&
+        platform::WalkPngChunks(bytes).transparency) {
+        Refuse(name, QStringLiteral("不支持每个通道 16 位、带透明色（tRNS）的 RGB PNG"));
     }
 }
 
@@ -524,6 +321,29 @@ QImage ReadBmp(QIODevice& device, qint64 start, QSize size, QImage::Format forma
     return picture;
 }
 
+// Whether the memory that decoding a picture of the size the header or the reader gave may take
+// (its own 4 bytes a pixel and the decode's allowance) can be had now: a decoder that fails
+// for want of it says no more than that it failed. True where no size is known.
+bool MemoryForDecode(platform::HeaderSize header, QSize announced) {
+    // The larger: Qt's GIF reader gives its first image's size, the header the screen's.
+    std::int64_t pixels = 0;
+    if (announced.isValid()) {
+        pixels = std::int64_t{announced.width()} * announced.height();
+    }
+    if (header.Known() && !platform::PictureTooLarge(header.width, header.height)) {
+        pixels = std::max(pixels, header.width * header.height);
+    }
+    if (pixels <= 0 || platform::PictureTooLarge(pixels, 1)) {
+        return true;
+    }
+    // Through a volatile pointer: the compiler may not take the block away as unused.
+    void* volatile memory =
+        std::malloc(static_cast<std::size_t>(4 * pixels + platform::DecodeAllowance(pixels)));
+    const bool had = memory != nullptr;
+    std::free(memory);
+    return had;
+}
+
 // Clears O_NONBLOCK, which only served to open the file without waiting on it.
 bool Blocking(int fd) {
     const int flags = fcntl(fd, F_GETFL);
@@ -571,6 +391,9 @@ QString NotARegularFile(mode_t mode) {
             Refuse(fileName, QStringLiteral("文件名太长"));
         case ENXIO:
             Refuse(fileName, QStringLiteral("这不是普通文件"));
+        case EMFILE:
+        case ENFILE:
+            Refuse(fileName, QStringLiteral("文件无法打开（打开的文件太多）"));
         default:
             Refuse(fileName, QStringLiteral("文件无法读取（读取时出错，错误号 %1）").arg(error));
     }
@@ -649,9 +472,11 @@ QImage ReadImage(QIODevice& device, const QString& name) {
     const qint64 start = device.pos();
     const QByteArray head = device.peek(32);
     // Read here because Qt's readers refuse some large ones (a GIF over Qt's allocation limit, a
-    // BMP over 16384 pixels a side) as if they were damaged.
-    const platform::HeaderSize header = SizeFromHeader(head);
+    // BMP over 16384 pixels a side, a text format over its own limits) as if they were damaged
+    // or not pictures at all. A text format's header may follow comments.
+    const platform::HeaderSize header = SizeFromHeader(device.peek(kTextHeaderBytes));
     DecoderOutputHidden quiet;
+    QSize qtSize;
     QImage image;
     QImageReader::ImageReaderError error = QImageReader::UnknownError;
     {
@@ -660,35 +485,44 @@ QImage ReadImage(QIODevice& device, const QString& name) {
         QImageReader reader(&device);
         reader.setDecideFormatFromContent(true);
         reader.setAutoTransform(false);
+        if (platform::PictureTooLarge(header.width, header.height)) {
+            RefuseTooLarge(name, header.width, header.height);
+        }
         if (!reader.canRead()) {
+            // Qt's readers of most formats are plugins, which cannot be loaded where no more
+            // files can be opened.
+            const int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (probe < 0 && (errno == EMFILE || errno == ENFILE)) {
+                Refuse(name, QStringLiteral("打开的文件太多，无法载入读取图片的插件"));
+            }
+            if (probe >= 0) {
+                close(probe);
+            }
             Refuse(name, QStringLiteral("文件中没有可识别的图片，或图片格式不受支持"));
         }
         if (header.width == 0 || header.height == 0) {
             Refuse(name, QStringLiteral("图片的宽度或高度为零，没有可显示的像素"));
         }
-        if (platform::PictureTooLarge(header.width, header.height)) {
-            RefuseTooLarge(name, header.width, header.height);
-        }
         // Before the reader reads past the header: libpng takes each chunk into memory whole.
         const bool seekable = !device.isSequential();
-        if (head.startsWith("\x89PNG\r\n\x1a\n")) {
-            if (seekable) {
-                CheckPngChunks(
-                    device, name, start,
-                    SixteenBitColourPng(head) && static_cast<std::uint8_t>(head[25]) == 2);
-            }
-        } else if (head.startsWith("\xFF\xD8\xFF") && seekable) {
-            CheckJpeg(device, name, start);
+        if (seekable) {
+            CheckStructure(device, name, start, head);
         }
         const QSize announced = reader.size();
+        qtSize = announced;
         if (announced.isValid() && TooLarge(announced)) {
             RefuseTooLarge(name, announced);
         }
         const std::int64_t pixels =
             announced.isValid() ? std::int64_t{announced.width()} * announced.height() : 0;
         const BusyCursor busy(pixels);
+        // Only a BMP that gives fewer pixels than it has (cut short, run-length coded) needs
+        // the decode into prefilled memory.
         if (seekable && head.startsWith("BM") && reader.format() == "bmp" && announced.isValid() &&
-            !announced.isEmpty()) {
+            !announced.isEmpty() &&
+            (!platform::BmpUncompressed({reinterpret_cast<const std::uint8_t*>(head.constData()),
+                                         static_cast<std::size_t>(head.size())}) ||
+             platform::BmpMissingBytes(DeviceBytes(device, start)) > 0)) {
             image = ReadBmp(device, start, announced, BmpFormatGuess(head), error);
         } else if (seekable && SixteenBitColourPng(head) && reader.format() == "png" &&
                    announced.isValid() && !announced.isEmpty()) {
@@ -710,6 +544,9 @@ QImage ReadImage(QIODevice& device, const QString& name) {
     if (image.isNull()) {
         if (error == QImageReader::DeviceError) {
             Refuse(name, QStringLiteral("读取文件时出错"));
+        }
+        if (!MemoryForDecode(header, qtSize)) {
+            Refuse(name, QStringLiteral("内存不足，无法解码这张图片"));
         }
         Refuse(name, kDamaged);
     }

@@ -96,7 +96,7 @@ QSet<QString> ShownFiles(QFileDialog& dialog, qsizetype expected) {
     return shown;
 }
 
-// A record with buffers of its own, filled the way ShowOpenFile fills it.
+// A record with buffers of its own of 255 bytes, filled with spaces as ShowOpenFile fills its.
 struct DialogRecord {
     explicit DialogRecord(std::string filterPairs, platform::HWND owner = 0) {
         filter = std::move(filterPairs);
@@ -217,21 +217,22 @@ TEST_F(OpenFileDialogTest, CancelWritesNothing) {
     EXPECT_EQ(r.fileTitle, std::string(254, ' ') + '\0');
 }
 
-// 254 bytes fit ShowOpenFile's 255-byte buffer with their NUL; 255 do not, and the dialog
-// fails without writing.
-TEST_F(OpenFileDialogTest, PathLongerThan254BytesGivesTheEmptyText) {
+// 381 bytes fit ShowOpenFile's buffer; 382 fill it to its last byte and 383 do not fit, and
+// both give no choice.
+TEST_F(OpenFileDialogTest, PathLongerThan381BytesGivesTheEmptyText) {
     const QString folder = Path(QString(200 - folder_.path().size(), u'd'));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString prefix = folder + "/";
-    const QString fits = prefix + QString(254 - prefix.size() - 4, u'f') + ".bmp";
-    const QString tooLong = prefix + QString(255 - prefix.size() - 4, u'f') + ".bmp";
-    ASSERT_EQ(fits.toUtf8().size(), 254);
-    ASSERT_EQ(tooLong.toUtf8().size(), 255);
-
-    WhenDialogShows([&](QFileDialog& dialog) { Choose(dialog, fits); });
-    EXPECT_EQ(ShowOpenFile(kProgramFilter, "选择图像", folder), fits);
-    WhenDialogShows([&](QFileDialog& dialog) { Choose(dialog, tooLong); });
-    EXPECT_EQ(ShowOpenFile(kProgramFilter, "选择图像", folder), "");
+    const auto named = [&](int bytes) {
+        return prefix + QString(bytes - static_cast<int>(prefix.size()) - 4, u'f') + ".bmp";
+    };
+    ASSERT_EQ(named(381).toUtf8().size(), 381);
+    for (const int bytes : {381, 382, 383}) {
+        SCOPED_TRACE(bytes);
+        const QString path = named(bytes);
+        WhenDialogShows([&](QFileDialog& dialog) { Choose(dialog, path); });
+        EXPECT_EQ(ShowOpenFile(kProgramFilter, "选择图像", folder), bytes <= 381 ? path : "");
+    }
 }
 
 TEST_F(OpenFileDialogTest, NameTooLongForTheTitleBufferFailsWithoutWriting) {

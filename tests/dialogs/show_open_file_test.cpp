@@ -105,10 +105,10 @@ TEST_F(ShowOpenFileTest, EveryCallHandsTheDialogAFreshRecord) {
         EXPECT_EQ(r.lpstrCustomFilter, nullptr);
         EXPECT_EQ(r.nMaxCustFilter, 0u);
         EXPECT_EQ(r.nFilterIndex, 0u);
-        EXPECT_EQ(received_->file, std::string(254, ' ') + '\0');
-        EXPECT_EQ(r.nMaxFile, 255u);
-        EXPECT_EQ(received_->fileTitle, std::string(254, ' ') + '\0');
-        EXPECT_EQ(r.nMaxFileTitle, 255u);
+        EXPECT_EQ(received_->file, std::string(382, ' ') + '\0');
+        EXPECT_EQ(r.nMaxFile, 383u);
+        EXPECT_EQ(received_->fileTitle, std::string(382, ' ') + '\0');
+        EXPECT_EQ(r.nMaxFileTitle, 383u);
         EXPECT_EQ(received_->initialDir, "/home/用户/图片");
         EXPECT_EQ(received_->title, "选择图像");
         EXPECT_EQ(r.Flags, 0u);
@@ -167,14 +167,29 @@ TEST_F(ShowOpenFileTest, ResultIsTheWrittenPathUpToItsNulWithoutSpaces) {
     }
 }
 
-// 254 bytes and the closing NUL fill the buffer exactly; in UTF-8 that is fewer characters.
-TEST_F(ShowOpenFileTest, PathOf254BytesFillsTheBuffer) {
-    QString path = "/";
-    for (int i = 0; i < 84; ++i) {
-        path += u'图';
+// The buffer holds a path of 127 Chinese characters in UTF-8 (381 bytes), as many as 255 bytes
+// held in the Chinese code page; a path that reaches the buffer's last byte may have been cut by
+// the dialog, and is no choice at all.
+TEST_F(ShowOpenFileTest, APathOf127ChineseCharactersFitsAndOneThatFillsTheBufferIsNone) {
+    struct Case {
+        const char* what;
+        std::string written;
+        QString expected;
+    };
+    const QString chinese(127, u'图');
+    ASSERT_EQ(chinese.toUtf8().size(), 381);
+    const QString longest = "/" + QString(126, u'图') + "ab";
+    ASSERT_EQ(longest.toUtf8().size(), 381);
+    const Case cases[] = {
+        {"127 Chinese characters", chinese.toStdString() + '\0', chinese},
+        {"381 bytes", longest.toStdString() + '\0', longest},
+        {"382 bytes, to the buffer's last byte", (longest + "c").toStdString() + '\0', ""},
+        {"cut in the middle of a character",
+         (QString(127, u'图') + u'图').toStdString().substr(0, 382) + '\0', ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Answer(c.written, true);
+        EXPECT_EQ(Show(), c.expected);
     }
-    path += u'a';
-    ASSERT_EQ(path.toUtf8().size(), 254);
-    Answer(path.toStdString() + '\0', true);
-    EXPECT_EQ(Show(), path);
 }

@@ -27,7 +27,9 @@ import sys
 
 
 def run(command, **kwargs):
-    print("+", shlex.join(str(c) for c in command), flush=True)
+    # A byte of a name that is not UTF-8 (kept as a surrogate) is shown escaped.
+    shown = shlex.join(str(c) for c in command).encode(errors="surrogateescape")
+    print("+", shown.decode(errors="backslashreplace"), flush=True)
     return subprocess.run([str(c) for c in command], check=True, **kwargs)
 
 
@@ -119,7 +121,8 @@ def needed_libraries(binary):
 
 
 def install(args, work, pictures):
-    prefix = work / "prefix"
+    # A name that is not ASCII, whose bytes pkg-config writes escaped.
+    prefix = work / "前缀"
     for component in ("library", "development"):
         run([args.cmake, "--install", args.build, "--prefix", prefix, "--component", component])
     if (prefix / "bin").exists() or (prefix / "share").exists():
@@ -146,7 +149,8 @@ def install(args, work, pictures):
     # Nothing installed names the build or the source tree (the prefix lies in the build tree).
     for path in prefix.rglob("*"):
         if path.is_file() and path.suffix in (".cmake", ".pc", ".h", ".hpp"):
-            text = path.read_text().replace(str(prefix), "<prefix>")
+            text = path.read_bytes().decode(errors="surrogateescape").replace(str(prefix),
+                                                                            "<prefix>")
             for tree in (args.build, args.source):
                 if str(tree) in text:
                     sys.exit(f"{path} names {tree}")
@@ -166,7 +170,11 @@ def install(args, work, pictures):
 
     # pkg-config: the compilers alone, the flags the .pc file gives.
     env = dict(os.environ, PKG_CONFIG_PATH=str(libdir / "pkgconfig"))
-    flags = shlex.split(output(["pkg-config", "--cflags", "--libs", "quorblend"], env=env))
+    # pkg-config writes each byte of 0x80 and more after a backslash, as a shell reads it: the
+    # bytes are kept as they are (as file names are) through the shell's splitting.
+    raw = subprocess.run(["pkg-config", "--cflags", "--libs", "quorblend"], check=True,
+                         capture_output=True, env=env).stdout
+    flags = shlex.split(raw.decode(errors="surrogateescape"))
     build = work / "pkg-config"
     build.mkdir()
     sanitize = shlex.split(args.flags)

@@ -68,6 +68,13 @@ bool Encode(const QImage& image, QIODevice& device, const QByteArray& format, in
     if (IsJpeg(format)) {
         writer.setQuality(quality);
     }
+    if (format == "bmp" && image.format() != QImage::Format_RGB32 &&
+        image.format() != QImage::Format_ARGB32) {
+        // Qt's BMP writer converts to this itself, and where the conversion finds no memory it
+        // writes the header alone and reports success.
+        const QImage converted = image.convertToFormat(QImage::Format_RGB32);
+        return !converted.isNull() && writer.write(converted);
+    }
     return writer.write(image);
 }
 

@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "platform/qt/decoder_messages.h"
@@ -13,6 +14,7 @@
 #include "tools/cli/commands.h"
 #include "tools/cli/failure.h"
 #include "tools/cli/print.h"
+#include "tools/cli/process_guard.h"
 
 namespace {
 
@@ -45,6 +47,8 @@ int Run(const cli::Arguments& arguments) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    cli::OpenClosedStandardStreams();
+    cli::CatchEndingSignals();
     // No display needed: pictures are read and written with Qt Gui's image readers and writers.
     QCoreApplication app(argc, argv);
     // 96 dots per inch, whatever the screen: every picture comes into the buffer at its own
@@ -53,6 +57,12 @@ int main(int argc, char* argv[]) {
     picture_loader::HideDecoderMessages();
     // A colour profile that Qt does not read (a grey one) is still carried over, by other means.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.icc.warning=false"));
+    if (!cli::KeepConversionThreads()) {
+        // Ends at once: Qt's thread pool would wait at exit for the piece it lost.
+        cli::Print(stderr, QStringLiteral("quorblend-cli：内存不足，无法启动线程\n"));
+        std::fflush(stderr);
+        std::_Exit(cli::kInput);
+    }
     try {
         const int status = Run(cli::ParseArguments(Arguments(argc, argv)));
         if (std::fflush(stdout) != 0) {

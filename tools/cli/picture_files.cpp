@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/common/picture_file.h"
 #include "platform/error.h"
@@ -22,6 +23,7 @@
 #include "platform/qt/picture_loader.h"
 #include "tools/cli/arguments.h"
 #include "tools/cli/failure.h"
+#include "tools/cli/process_guard.h"
 
 namespace cli {
 namespace {
@@ -66,6 +68,9 @@ QString WhyNotWritten(int error, int dir = -1) {
             return QStringLiteral("符号链接太多，或链接指向自己");
         case EISDIR:
             return QStringLiteral("这是一个文件夹，不是文件");
+        case EMFILE:
+        case ENFILE:
+            return QStringLiteral("打开的文件太多");
         default:
             return QStringLiteral("写入时出错（错误号 %1）").arg(error);
     }
@@ -111,6 +116,15 @@ bool Encode(const QImage& image, QIODevice& device, const QByteArray& format, in
     QImageWriter writer(&device, format);
     if (IsJpeg(format)) {
         writer.setQuality(quality);
+    }
+    if (format == "bmp" && image.format() != QImage::Format_RGB32) {
+        // Qt's BMP writer converts to this itself, and where the conversion finds no memory it
+        // writes the header alone and reports success.
+        const QImage converted = image.convertToFormat(QImage::Format_RGB32);
+        if (converted.isNull()) {
+            return false;
+        }
+        return writer.write(converted);
     }
     return writer.write(image);
 }
@@ -239,6 +253,7 @@ void WriteFile(const QString& path, const Encoder& encode) {
         return QByteArray(".quorblend-") +
                QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".tmp";
     };
+    int slot = -1;  // the temporary's, while a signal must remove it
     auto cleanUp = [&](int fd) {
         if (fd >= 0) {
             close(fd);
@@ -246,6 +261,7 @@ void WriteFile(const QString& path, const Encoder& encode) {
         if (!temporary.isEmpty()) {
             unlinkat(dir, temporary.constData(), 0);
         }
+        KeepOnSignal(std::exchange(slot, -1));
         close(dir);
     };
     // An unnamed file gets its name through /proc/self/fd; without /proc only a privileged
@@ -255,11 +271,17 @@ void WriteFile(const QString& path, const Encoder& encode) {
                  : -1;
     const bool unnamed = fd >= 0;
     if (!unnamed) {
+        // Named before it is made, so that no signal comes between the two; a name already
+        // taken is never removed, being never made here.
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
             temporary = newName();
+            slot = RemoveOnSignal(dir, temporary.constData());
             fd = openat(dir, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-            if (fd < 0 && errno != EEXIST) {
-                break;
+            if (fd < 0) {
+                KeepOnSignal(std::exchange(slot, -1));
+                if (errno != EEXIST) {
+                    break;
+                }
             }
         }
         if (fd < 0) {
@@ -278,8 +300,9 @@ void WriteFile(const QString& path, const Encoder& encode) {
             encoded = encode(device);
         }
         if (!encoded || device.Error() != 0) {
-            const QString why = device.Error() != 0 ? WhyNotWritten(device.Error(), dir)
-                                                    : QStringLiteral("无法编码");
+            const QString why = device.Error() != 0
+                                    ? WhyNotWritten(device.Error(), dir)
+                                    : QStringLiteral("无法编码（内存不足，或编码器出错）");
             cleanUp(fd);
             RefuseOutput(path, why);
         }
@@ -289,13 +312,19 @@ void WriteFile(const QString& path, const Encoder& encode) {
         int linked = -1;
         for (int attempt = 0; attempt < 100 && linked != 0; ++attempt) {
             temporary = newName();
+            slot = RemoveOnSignal(dir, temporary.constData());
             linked =
                 linkat(AT_FDCWD, self.constData(), dir, temporary.constData(), AT_SYMLINK_FOLLOW);
             if (linked != 0 && errno == ENOENT) {  // no /proc: the way that needs privilege
                 linked = linkat(fd, "", dir, temporary.constData(), AT_EMPTY_PATH);
             }
-            if (linked != 0 && errno != EEXIST) {
-                break;
+            if (linked != 0) {
+                const int error = errno;
+                KeepOnSignal(std::exchange(slot, -1));
+                errno = error;
+                if (error != EEXIST) {
+                    break;
+                }
             }
         }
         if (linked != 0) {
@@ -315,6 +344,7 @@ void WriteFile(const QString& path, const Encoder& encode) {
         cleanUp(-1);
         RefuseOutput(path, why);
     }
+    KeepOnSignal(std::exchange(slot, -1));
     close(dir);
 }
 

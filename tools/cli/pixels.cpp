@@ -1,4 +1,5 @@
 #include "tools/cli/pixels.h"
+#include "tools/cli/process_guard.h"
 
 #include <quorblend/quorblend.hpp>
 
@@ -108,6 +109,9 @@ double Blur(Working& picture, std::int32_t& radiusX, std::int32_t& radiusY, int 
     QImage& image = picture.image;
     const quorblend::ImageView view{image.bits(), image.width(), image.height(),
                                     static_cast<int>(image.bytesPerLine()), picture.bytesPerPixel};
+    // Where fewer threads than asked can be started, the blur runs on those, with the same
+    // bytes.
+    threads = ThreadsThatStart(threads, std::int64_t{image.width()} * image.height());
     const auto start = std::chrono::steady_clock::now();
     // A picture that memory holds, with radii in range, passes the library's checks; only
     // memory or a thread can be lacking.

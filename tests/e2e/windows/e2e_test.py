@@ -340,6 +340,31 @@ class ProgramTest(unittest.TestCase):
         self.assertTrue(wait_for(shows_bmp), "the picture with the Chinese name is not shown")
         self.assertFalse(find_window("^选择图像$", timeout=0.5), "a message box came")
 
+    def test_a_long_chinese_name_comes_back_whole_from_the_real_dialog(self):
+        # 83 Chinese characters and ".bmp": 253 bytes in UTF-8, the path over the 254 bytes
+        # that a buffer of 255 holds, and within the 381 of the program's.
+        folder = os.path.join(WORK, "cnlong")
+        os.makedirs(folder, exist_ok=True)
+        name = "沙丘草图片" * 16 + "长名字" + ".bmp"
+        self.assertEqual(len(name.encode()), 253)
+        path = os.path.join(folder, name)
+        self.assertGreater(len(to_windows_path(path).encode()), 255)
+        write_bmp(path, 40, 20, lambda x, y: (20 + x, 200, 10 + y))
+        dialog = self.open_through_dialog(folder + "/")
+        time.sleep(0.5)
+        x, y, _width, _height = window_geometry(dialog)
+        xdotool("mousemove", x + 40, y + 43)  # the first file of the list
+        xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        park_pointer()
+        left, top = FRAME_INNER[0] + 482, FRAME_INNER[1] + 273
+
+        def shows_bmp():
+            rows = SCREEN.region(self.origin[0] + left, self.origin[1] + top, 40, 20)
+            return all(rows[y] == b"".join(bytes((20 + x, 200, 10 + y)) for x in range(40))
+                       for y in range(20))
+        self.assertTrue(wait_for(shows_bmp), "the picture with the long Chinese name is not shown")
+        self.assertFalse(find_window("^选择图像$", timeout=0.5), "a message box came")
+
     def test_a_file_that_is_no_picture_brings_the_message_box_and_changes_nothing(self):
         path = os.path.join(WORK, "notes.jpg")
         with open(path, "w") as f:

@@ -414,6 +414,15 @@ TEST_F(HostileInputTest, APictureTooLargeIsCalledTooLargeWhoeverFindsIt) {
         {"wide.bmp", BmpHeader(16385, 16385), "图片太大（16385 × 16385 像素）"},
         {"top-down.bmp", BmpHeader(20000, -20000), "图片太大（20000 × 20000 像素）"},
         {"huge.png", PngHeader(100000, 100000), "图片太大（100000 × 100000 像素）"},
+        // Qt's readers of text formats call these damaged, or no picture at all.
+        {"huge.ppm", "P6\n# made by hand\n100000 100000\n255\n" + QByteArray(48, '\0'),
+         "图片太大（100000 × 100000 像素）"},
+        {"huge.pbm", "P4 70000 70000\n" + QByteArray(48, '\0'), "图片太大（70000 × 70000 像素）"},
+        {"huge.xbm", "#define b_width 30000\n#define b_height 30000\nstatic char b_bits[] = {0};\n",
+         "图片太大（30000 × 30000 像素）"},
+        {"huge.xpm",
+         "/* XPM */\nstatic char *x[] = {\n\"40000 30000 1 1\",\n\"a c #ff0000\",\n};\n",
+         "图片太大（40000 × 30000 像素）"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -821,11 +830,15 @@ TEST_F(HostileInputTest, WhatWouldTakeUnboundedTimeOrMemoryIsRefusedBeforeDecodi
         ASSERT_TRUE(writer.write(image));
     }
     const QByteArray scanBomb = Write("scans.jpg", WithLastScanRepeated(jpeg, 20000));
+    // The same with a byte before its frame header, which the decoder passes over.
+    QByteArray strayByte = WithLastScanRepeated(jpeg, 20000);
+    strayByte.insert(strayByte.indexOf(QByteArray("\xff\xc2", 2)), '\0');
+    const QByteArray strayBomb = Write("stray.jpg", strayByte);
     // 144 bytes: a text chunk that announces 2 GiB.
     QByteArray textBomb = PngHeader(1, 1);
     textBomb += Big32(0x7FFFFFFFu) + "tEXtComment" + QByteArray(99, 'x');
     const QByteArray chunkBomb = Write("text.png", textBomb);
-    for (const QByteArray& path : {scanBomb, chunkBomb}) {
+    for (const QByteArray& path : {scanBomb, strayBomb, chunkBomb}) {
         SCOPED_TRACE(path.toStdString());
         for (const Input& input : {Input{}, FromFile(path)}) {
             const bool piped = input.file != "/dev/null";

@@ -66,6 +66,11 @@ TEST(FuzzRegressionsTest, HostileFilesAndAGoodPictureTakeTheExpectedWay) {
         {"hostile/bmp-rle8-skips.bmp", LoadAndBlurOutcome::Blurred},
         {"hostile/jpeg-2000-scans.jpg", LoadAndBlurOutcome::Refused},
         {"hostile/jpeg-progressive-8192x8192-full-colour.jpg", LoadAndBlurOutcome::Refused},
+        {"hostile/jpeg-2000-scans-stray-byte.jpg", LoadAndBlurOutcome::Refused},
+        {"hostile/jpeg-progressive-8192x8192-full-colour-stray-byte.jpg",
+         LoadAndBlurOutcome::Refused},
+        {"hostile/ppm-100000x100000.ppm", LoadAndBlurOutcome::Refused},
+        {"hostile/xbm-30000x30000.xbm", LoadAndBlurOutcome::Refused},
         {"hostile/png-text-announces-2gib.png", LoadAndBlurOutcome::Refused},
         {"hostile/png-16-bit-rgba-8192x8192.png", LoadAndBlurOutcome::Refused},
     };

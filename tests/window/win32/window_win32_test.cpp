@@ -199,8 +199,12 @@ TEST_F(WindowWin32Test, HostileFilesAreRefusedInChineseNamingTheFileAndLeaveNoth
     const Case cases[] = {
         {QUORBLEND_TEST_DATA "/hostile/empty.jpg", "文件是空的"},
         {QUORBLEND_TEST_DATA "/hostile/text.jpg", "没有可识别的图片"},
-        {promise, "没有可识别的图片"},
+        {promise, "图片数据已损坏"},  // as on Linux: the file ends with its headers
         {QUORBLEND_TEST_DATA "/hostile/bmp-65535x65535.bmp", "图片太大（65535 × 65535 像素）"},
+        // Refused by the checks both ports share, before the system's decoder sees them.
+        {QUORBLEND_TEST_DATA "/hostile/jpeg-2000-scans-stray-byte.jpg", "图片数据已损坏"},
+        {QUORBLEND_TEST_DATA "/hostile/jpeg-progressive-8192x8192-full-colour-stray-byte.jpg",
+         "图片太大（8192 × 8192 像素）"},
         {folder, "这是一个文件夹，不是文件"},
     };
     const std::size_t gdiAtStart = platform::LiveGdiObjects();
