@@ -188,9 +188,17 @@ def install(args, work, pictures):
 
     # What pkg-config tells a user: this version, the headers' folder alone (the public headers
     # include nothing of Highway), and Highway only for static linking.
-    version = output(["pkg-config", "--modversion", "quorblend"], env=env).strip()
-    cflags = output(["pkg-config", "--cflags", "quorblend"], env=env).split()
-    static_libs = output(["pkg-config", "--static", "--libs", "quorblend"], env=env).split()
+    def pkg_config(*options):
+        raw = subprocess.run(["pkg-config", *options, "quorblend"], check=True,
+                             capture_output=True, env=env).stdout
+        # Each byte of 0x80 and more comes escaped, so each is split alone; joined again as
+        # bytes, a word reads as the file name it is.
+        return [word.encode(errors="surrogateescape").decode(errors="surrogateescape")
+                for word in shlex.split(raw.decode(errors="surrogateescape"))]
+
+    version = " ".join(pkg_config("--modversion"))
+    cflags = pkg_config("--cflags")
+    static_libs = pkg_config("--static", "--libs")
     if (version != args.version or cflags != [f"-I{prefix / 'include'}"]
             or "-lhwy" not in static_libs):
         sys.exit(f"pkg-config: version {version}, --cflags {cflags}, --static --libs {static_libs}")
@@ -244,6 +252,13 @@ foreach method : ['pkg-config', 'cmake']
   executable('blur-cpp-' + method, 'blur.cpp', dependencies: quorblend)
 endforeach
 """)
+    # Debian 12's Meson (1.0) fails on the escaped bytes pkg-config writes for a name that is
+    # not ASCII, so the Meson project takes the same components installed under an ASCII name.
+    prefix = work / "prefix"
+    for component in ("library", "development"):
+        run([args.cmake, "--install", args.build, "--prefix", prefix, "--component", component])
+    libdir = prefix / libdir.relative_to(work / "前缀")
+    env = dict(env, LD_LIBRARY_PATH=str(libdir))
     build = work / "meson-user-build"
     flags = shlex.split(args.flags)
     meson_env = dict(env, CC="cc", CXX=args.cxx, CFLAGS=" ".join(flags),
