@@ -253,7 +253,7 @@ TEST(PublicBlurOnThreads, AChildForkedWhileAnotherThreadBlursBlursToo) {
             _exit(right ? 0 : 1);
         }
         int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         pid_t ended = 0;
         while ((ended = waitpid(pid, &status, WNOHANG)) == 0 &&
                std::chrono::steady_clock::now() < deadline) {
@@ -266,6 +266,9 @@ TEST(PublicBlurOnThreads, AChildForkedWhileAnotherThreadBlursBlursToo) {
         EXPECT_NE(ended, 0) << "child " << child << " hangs";
         EXPECT_TRUE(ended == 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
             << "child " << child << " ended with status " << status;
+        if (ended == 0) {
+            break;  // the others would hang as well
+        }
     }
     done = true;
     blurring.join();

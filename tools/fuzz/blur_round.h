@@ -16,9 +16,9 @@
 // processor runs, mod their count), 11 flags: bits 0-1 the pixels (0 the input's bytes from byte
 // 12 on, repeated; 1 all 255; 2 all 0 but every 7th byte 255; 3 from a generator seeded with the
 // input's bytes), bit 2 the guard page before the picture (else after it), bit 3 a large
-// picture (above the size at which the blur cuts into bands), bit 4 cut into 2-9 bands (byte 12
-// mod 8 + 2) through the engine's band entry point instead, bits 5-7 memory that runs out after
-// value - 1 requests (0: never).
+// picture (of 1 byte a pixel, above the size at which the blur cuts into bands), bit 4 cut into 2-9
+// bands (byte 12 mod 8 + 2) through the engine's band entry point instead, bits 5-7 memory that
+// runs out after value - 1 requests (0: never).
 #pragma once
 
 #include <hwy/targets.h>
@@ -39,8 +39,9 @@
 
 namespace blur_fuzz {
 
-inline constexpr std::size_t kSmallBytes = std::size_t{1} << 16;
-inline constexpr std::size_t kLargeBytes = std::size_t{3} << 20;
+inline constexpr std::size_t kSmallBytes = std::size_t{1} << 15;
+// Large: room for a picture of 1 byte a pixel that the public entry point cuts into two bands.
+inline constexpr std::size_t kLargeBytes = std::size_t{640} << 10;
 inline constexpr std::size_t kMargin = 64;  // checked bytes on the side away from the guard
 
 struct Round {
