@@ -20,7 +20,6 @@
 #define HWY_TARGET_INCLUDE "engine/box_blur.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 // Must come after foreach_target.h.
-#include <hwy/aligned_allocator.h>
 #include <hwy/highway.h>
 
 #include <algorithm>
