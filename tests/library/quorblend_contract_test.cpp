@@ -16,6 +16,9 @@
 #include "engine/scratch.h"
 #include "tests/support/band_threads.h"
 #include "tests/support/guarded_bytes.h"
+#ifndef _WIN32
+#include "tests/support/process_memory.h"
+#endif
 #include "tests/support/reference_blur.h"
 #include "tests/support/simd_targets.h"
 
@@ -275,7 +278,7 @@ TEST(PublicBlurOnThreads, AChildForkedWhileAnotherThreadBlursBlursToo) {
 }
 
 // Blurring again and again takes no fresh pages from the system: the working memory of the
-// bands is kept between calls.
+// bands is kept between calls (checked where the program's page faults are its own).
 TEST(PublicBlurWorkingMemory, IsKeptBetweenCallsWithoutPageFaults) {
     std::mt19937 rng(32);
     for (const int radius : {3, 20, 50, 100}) {
@@ -294,7 +297,10 @@ TEST(PublicBlurWorkingMemory, IsKeptBetweenCallsWithoutPageFaults) {
             RecordProperty("page faults, r = " + std::to_string(radius) + ", " +
                                std::to_string(threads) + " threads",
                            std::to_string(faults));
-            EXPECT_LT(faults, kCalls) << "r = " << radius << ", " << threads << " threads";
+            // Under AddressSanitizer its allocator's quarantine and shadow pages fault too.
+            if (testsupport::kPeaksAreTheProgramsOwn) {
+                EXPECT_LT(faults, kCalls) << "r = " << radius << ", " << threads << " threads";
+            }
         }
     }
     const engine::KeptScratch kept = engine::KeptScratchNow();
