@@ -27,6 +27,10 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
+#ifdef QUORBLEND_SHARED_LIBRARY
+#include <dlfcn.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <chrono>
@@ -307,6 +311,39 @@ TEST(PublicBlurWorkingMemory, IsKeptBetweenCallsWithoutPageFaults) {
     EXPECT_GT(kept.blocks, 0);
     EXPECT_LE(kept.blocks, engine::kKeptScratchBlocks);
     EXPECT_LE(kept.bytes, engine::kKeptScratchBytes * engine::kKeptScratchBlocks);
+}
+#endif
+
+#if defined(QUORBLEND_SHARED_LIBRARY) && !defined(__SANITIZE_ADDRESS__)
+// The shared library loaded, blurring (its pool started, its working memory kept), then
+// unloaded: its threads end and the memory it kept goes back (in use by the whole process, as
+// the allocator counts it, is again about what it was before the library was loaded).
+TEST(PublicBlurWorkingMemory, IsGivenBackWhenTheLibraryIsUnloaded) {
+    auto inUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
+    };
+    const std::int64_t before = inUse();
+    void* library = dlopen(QUORBLEND_SHARED_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    using OnThreads = int (*)(quorblend_image, int, int, int);
+    const auto onThreads =
+        reinterpret_cast<OnThreads>(dlsym(library, "quorblend_box_blur_on_threads"));
+    ASSERT_NE(onThreads, nullptr) << dlerror();
+    {
+        std::mt19937 rng(33);
+        const Shape s{1920, 1080, 3, 0, 100, 100};
+        std::vector<std::uint8_t> picture = PictureOf(s, rng);
+        const quorblend_image image{picture.data(), s.width, s.height, s.Stride(), s.bpp};
+        for (const int threads : {1, testsupport::BandThreads(4)}) {
+            ASSERT_EQ(onThreads(image, s.radiusX, s.radiusY, threads), QUORBLEND_OK);
+        }
+    }
+    const std::int64_t kept = inUse() - before;
+    EXPECT_GT(kept, std::int64_t{1} << 20) << "the working memory of a blur at radius 100";
+    ASSERT_EQ(dlclose(library), 0) << dlerror();
+    EXPECT_LT(inUse() - before, std::int64_t{256} << 10)
+        << kept << " bytes were in use after the blurs";
 }
 #endif
 
