@@ -16,9 +16,11 @@
 // processor runs, mod their count), 11 flags: bits 0-1 the pixels (0 the input's bytes from byte
 // 12 on, repeated; 1 all 255; 2 all 0 but every 7th byte 255; 3 from a generator seeded with the
 // input's bytes), bit 2 the guard page before the picture (else after it), bit 3 a large
-// picture (of 1 byte a pixel, above the size at which the blur cuts into bands), bit 4 cut into 2-9
-// bands (byte 12 mod 8 + 2) through the engine's band entry point instead, bits 5-7 memory that
-// runs out after value - 1 requests (0: never).
+// picture (of 1 byte a pixel, above the size at which the blur cuts into bands), bit 4 cut into
+// 2-9 bands (byte 12 mod 8 + 2) through the engine's band entry point instead, bits 5-7 memory
+// that runs out after value - 1 requests (0: never). Byte 12 bit 3: the scalar form instead,
+// from a copy of the picture into it (it is what runs where Highway has no vector target the
+// blur takes, such as SVE; a clang build's lowest target, EMU128, runs the vector form).
 #pragma once
 
 #include <hwy/targets.h>
@@ -34,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/box_blur.h"
 #include "engine/box_blur_threads.h"
 #include "engine/scratch.h"
 
@@ -48,7 +51,7 @@ struct Round {
     int width, height, bpp, fill, offset, radiusX, radiusY, threads;
     std::int64_t target;
     int pixels;
-    bool guardBefore, large, bands;
+    bool guardBefore, large, bands, scalar;
     int bandCount;
     int failAfter;  // -1: never
 
@@ -65,6 +68,7 @@ struct Round {
                hwy::TargetName(target) +
                (bands ? ", " + std::to_string(bandCount) + " bands" : "") +
                (failAfter >= 0 ? ", memory out after " + std::to_string(failAfter) : "") +
+               (scalar ? ", the scalar form" : "") +
                (guardBefore ? ", guard before" : ", guard after");
     }
 };
@@ -95,6 +99,7 @@ inline Round Decode(const std::uint8_t* data, std::size_t size) {
     r.large = (flags & 8) != 0;
     r.bands = (flags & 16) != 0;
     r.bandCount = 2 + static_cast<int>(byte(12) % 8);
+    r.scalar = (byte(12) & 8) != 0;
     r.failAfter = static_cast<int>(flags >> 5) - 1;
     // Cut to the size limit: first the height, then the width.
     const std::size_t limit = r.large ? kLargeBytes : kSmallBytes;
@@ -228,7 +233,10 @@ inline std::string RunRound(const std::uint8_t* data, std::size_t size) {
     engine::FailScratchAfter(r.failAfter);
     const quorblend_image image{pixels, r.width, r.height, r.Stride(), r.bpp};
     int status = QUORBLEND_OK;
-    if (r.bands) {
+    if (r.scalar) {
+        engine::BoxBlurScalar(picture.data(), pixels, r.width, r.height, r.Stride(), r.bpp,
+                              r.radiusX, r.radiusY);
+    } else if (r.bands) {
         try {
             engine::BoxBlurInBands(pixels, r.width, r.height, r.Stride(), r.bpp, r.radiusX,
                                    r.radiusY, r.bandCount, r.threads == 0 ? 1 : r.threads);
