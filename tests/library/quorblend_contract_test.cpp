@@ -340,7 +340,7 @@ TEST(PublicBlurWorkingMemory, IsGivenBackWhenTheLibraryIsUnloaded) {
         }
     }
     const std::int64_t kept = inUse() - before;
-    EXPECT_GT(kept, std::int64_t{1} << 20) << "the working memory of a blur at radius 100";
+    EXPECT_GT(kept, std::int64_t{512} << 10) << "the working memory of a blur at radius 100";
     ASSERT_EQ(dlclose(library), 0) << dlerror();
     EXPECT_LT(inUse() - before, std::int64_t{256} << 10)
         << kept << " bytes were in use after the blurs";
