@@ -18,10 +18,13 @@ SANITIZER_ENV = \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0
 
-# The fuzz target: the picture loader, the image buffer and the blur under libFuzzer, built
-# with clang in a folder of its own, for FUZZ_SECONDS seconds.
+# The fuzz targets, built with clang in a folder of their own: the picture loader, the image
+# buffer and the blur under libFuzzer, for FUZZ_SECONDS seconds; then the blur's differential
+# target (tools/fuzz/blur_round.h: pictures, radii, threads and SIMD targets against a plain
+# reference blur, every target this processor has), from its seeds, for BLUR_FUZZ_SECONDS.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+BLUR_FUZZ_SECONDS ?= $(FUZZ_SECONDS)
 
 # 64-bit ARM: the Qt-free part cross-built for aarch64 in a folder of its own, every test of it
 # under QEMU user mode, then the blur's tests again on each processor of ARM_CPUS (QEMU_CPU
@@ -130,8 +133,10 @@ test-sanitize:
 fuzz:
 	@scripts/install-deps sanitize
 	@$(call configure_quietly,fuzz,$(FUZZ_BUILD),$(CMAKE_FLAGS))
-	@cmake --build $(FUZZ_BUILD) -j $(SANITIZE_JOBS) --target load_and_blur_fuzzer
+	@cmake --build $(FUZZ_BUILD) -j $(SANITIZE_JOBS) --target load_and_blur_fuzzer blur_fuzzer
 	@scripts/run-fuzzer $(FUZZ_BUILD)/tools/fuzz/load_and_blur_fuzzer $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	@scripts/run-fuzzer $(FUZZ_BUILD)/tools/fuzz/blur_fuzzer $(FUZZ_BUILD)/blur $(BLUR_FUZZ_SECONDS) \
+		$(CURDIR)/tools/fuzz/blur-seeds 4096 $(CURDIR)/tests/data/blur-fuzz-regressions
 
 test-arm:
 	@scripts/install-deps arm

@@ -18,7 +18,6 @@
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/box_blur.cpp"
-#include <hwy/aligned_allocator.h>
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
@@ -35,6 +34,8 @@
 #include "engine/box_blur_division-inl.h"
 #include "engine/box_blur_rows-inl.h"
 #include "engine/box_blur_tables.h"
+#include "engine/row_window.h"
+#include "engine/scratch.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace engine::HWY_NAMESPACE {
@@ -42,11 +43,19 @@ namespace engine::HWY_NAMESPACE {
 #if !ENGINE_BLUR_HAS_VECTORS()
 
 // One lane is no vector, and vectors of unknown length do not fit the fixed shuffles of the
-// horizontal pass: these blur the whole picture with the scalar form, in place through a copy,
-// and take no bands.
+// horizontal pass: these blur the whole picture with the scalar form, in place through a copy
+// of the bytes the picture occupies (its last row ends after its pixels, not at a whole
+// stride), and take no bands nor scratch memory.
+std::size_t BandScratchBytes(int /*width*/, int /*height*/, int /*bytesPerPixel*/, int /*radiusX*/,
+                             int /*radiusY*/, const BandEdges& /*band*/) {
+    return 0;
+}
+
 void BoxBlurBandSimd(std::uint8_t* pixels, int width, int height, int stride, int bytesPerPixel,
-                     int radiusX, int radiusY, const BandEdges& /*band*/) {
-    const std::size_t bytes = static_cast<std::size_t>(stride) * height;
+                     int radiusX, int radiusY, const BandEdges& /*band*/,
+                     std::uint8_t* /*scratch*/) {
+    const std::size_t bytes = static_cast<std::size_t>(stride) * (height - 1) +
+                              static_cast<std::size_t>(bytesPerPixel) * width;
     const auto source = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
     std::memcpy(source.get(), pixels, bytes);
     BoxBlurScalar(source.get(), pixels, width, height, stride, bytesPerPixel, radiusX, radiusY);
@@ -109,21 +118,10 @@ void UpdateColumns(const std::uint16_t* from, const RowUpdate* updates, std::ptr
     }
 }
 
-// Memory for `count` values aligned for any vector, filled with zeros where asked, none for a
-// count of 0; like new, it throws std::bad_alloc when there is no memory.
-template <typename T>
-hwy::AlignedFreeUniquePtr<T[]> AllocateForVectors(std::size_t count, bool zeroed) {
-    if (count == 0) {
-        return hwy::AlignedFreeUniquePtr<T[]>(nullptr, hwy::AlignedFreer());
-    }
-    auto memory = hwy::AllocateAligned<T>(count);
-    if (!memory) {
-        throw std::bad_alloc();
-    }
-    if (zeroed) {
-        std::memset(memory.get(), 0, count * sizeof(T));
-    }
-    return memory;
+// The rows of the ring of a band: none for a band so short that its rows are all read before
+// any is overwritten.
+int RingRowsOf(const BandEdges& band, int radiusY) {
+    return band.last - band.first >= radiusY + 2 ? radiusY + 1 : 0;
 }
 
 // The source rows of one band as its blur reads them: the band's own rows in place until they
@@ -131,8 +129,10 @@ hwy::AlignedFreeUniquePtr<T[]> AllocateForVectors(std::size_t count, bool zeroed
 // leave a window; the rows beyond the band from the copies of its edges.
 class BandSource {
   public:
+    // `ring`: ringRows * ringStride bytes; `zeros`: `lanes` bytes, which it fills.
     BandSource(std::uint8_t* pixels, int height, int stride, std::ptrdiff_t lanes, int radiusY,
-               const BandEdges& band)
+               const BandEdges& band, std::ptrdiff_t ringStride, std::uint8_t* ring,
+               std::uint8_t* zeros)
         : pixels_(pixels),
           height_(height),
           stride_(stride),
@@ -140,13 +140,12 @@ class BandSource {
           radiusY_(radiusY),
           band_(band),
           aboveFirst_(std::max(0, band.first - radiusY)),
-          ringRows_(band.last - band.first >= radiusY + 2 ? radiusY + 1 : 0),
-          ringStride_((lanes + kRingAlignment - 1) / kRingAlignment * kRingAlignment),
-          ring_(AllocateForVectors<std::uint8_t>(
-              static_cast<std::size_t>(ringRows_) * static_cast<std::size_t>(ringStride_),
-              /*zeroed=*/false)),
-          zeros_(AllocateForVectors<std::uint8_t>(static_cast<std::size_t>(lanes),
-                                                  /*zeroed=*/true)) {}
+          ringRows_(RingRowsOf(band, radiusY)),
+          ringStride_(ringStride),
+          ring_(ring),
+          zeros_(zeros) {
+        std::memset(zeros_, 0, static_cast<std::size_t>(lanes));
+    }
 
     std::uint8_t* Row(int r) const { return pixels_ + static_cast<std::ptrdiff_t>(r) * stride_; }
 
@@ -165,9 +164,10 @@ class BandSource {
     // window (zeros beyond the picture), and the ring's place for its source bytes, which a
     // later row takes as its leaving row once this one is overwritten.
     RowUpdate UpdateOf(int y, std::uint16_t* to) const {
-        const int leaving = y - radiusY_ - 1;
-        return {y + radiusY_ < height_ ? Unread(y + radiusY_) : zeros_.get(),
-                leaving < 0             ? zeros_.get()
+        const int entering = EnteringRow(y, radiusY_, height_);
+        const int leaving = LeavingRow(y, radiusY_);
+        return {entering >= 0 ? Unread(entering) : zeros_,
+                leaving < 0             ? zeros_
                 : leaving < band_.first ? Unread(leaving)
                                         : Saved(leaving),
                 Row(y), ringRows_ > 0 ? Saved(y) : nullptr, to};
@@ -176,14 +176,14 @@ class BandSource {
     // Source row r added to the column sums `to`, and nothing kept: the sums of the band's first
     // row are made so.
     RowUpdate Adding(int r, std::uint16_t* to) const {
-        return {Unread(r), zeros_.get(), nullptr, nullptr, to};
+        return {Unread(r), zeros_, nullptr, nullptr, to};
     }
 
     // The first row's sums already hold its window: the vertical pass keeps its source bytes
     // only.
     RowUpdate KeepingOnly(int y, std::uint16_t* to) const {
         RowUpdate update = UpdateOf(y, to);
-        update.enter = update.leave = zeros_.get();
+        update.enter = update.leave = zeros_;
         return update;
     }
 
@@ -191,7 +191,7 @@ class BandSource {
 
   private:
     std::uint8_t* Saved(int r) const {
-        return ring_.get() + static_cast<std::ptrdiff_t>(r % ringRows_) * ringStride_;
+        return ring_ + static_cast<std::ptrdiff_t>(r % ringRows_) * ringStride_;
     }
 
     std::uint8_t* const pixels_;
@@ -202,12 +202,9 @@ class BandSource {
     const BandEdges& band_;
     const int aboveFirst_;
     const int ringRows_;
-    // The ring's rows start on whole cache lines, as loads and stores of whole vectors run
-    // faster there.
-    static constexpr std::ptrdiff_t kRingAlignment = 64;
     const std::ptrdiff_t ringStride_;
-    const hwy::AlignedFreeUniquePtr<std::uint8_t[]> ring_;
-    const hwy::AlignedFreeUniquePtr<std::uint8_t[]> zeros_;  // a row of them
+    std::uint8_t* const ring_;
+    std::uint8_t* const zeros_;  // a row of them
 };
 
 // The divisors of each row; rows away from the top and the bottom share theirs.
@@ -220,8 +217,7 @@ class DivisorsByRow {
 
     // The rows of the vertical windows of row y.
     std::uint32_t RowsAt(int y) const {
-        return static_cast<std::uint32_t>(std::min(height_ - 1, y + radiusY_) -
-                                          std::max(0, y - radiusY_) + 1);
+        return static_cast<std::uint32_t>(RowWindowOf(y, radiusY_, height_).Rows());
     }
 
     RowDivisors Of(int y) {
@@ -248,49 +244,106 @@ constexpr std::ptrdiff_t RoundUpToVectors(std::ptrdiff_t lanes) {
     return (lanes + kColumnVectorLanes - 1) / kColumnVectorLanes * kColumnVectorLanes;
 }
 
-template <int kBytes>
-void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiusX, int radiusY,
-              const BandEdges& band) {
-    const std::ptrdiff_t lanes = kBytes * std::ptrdiff_t{width};
+// Where the arrays of one band's blur lie in its scratch memory, each on a whole cache line (for
+// the ring's rows and the column sums, loads and stores of whole vectors run faster there).
+struct BandLayout {
+    static constexpr std::uint64_t kAlignment = 64;
+    static constexpr std::uint64_t Aligned(std::uint64_t bytes) {
+        return (bytes + kAlignment - 1) / kAlignment * kAlignment;
+    }
+
+    std::ptrdiff_t lanes;
     // Each array of column sums has its lane 0 on a whole vector (aligned loads and stores cost
     // less), with zeros on either side for the reach of the windows, and after the row two
     // vectors more for the direct sums, which load whole vectors ahead.
-    const std::ptrdiff_t before = RoundUpToVectors(kBytes * (std::ptrdiff_t{radiusX} + 1));
-    const std::ptrdiff_t length =
-        before + RoundUpToVectors(lanes + kBytes * std::ptrdiff_t{radiusX} +
-                                  blur_tables::kReadAhead + 2 * kColumnVectorLanes + kBytes);
-    // Each row blurred side by side has an array of column sums of its own, about
-    // 2 * (lanes + 2 * kBytes * radiusX) bytes; pictures so narrow that the arrays would take
-    // more room than the rows blur one row at a time with one array.
-    const bool sideBySide = lanes + 2 * kBytes * std::ptrdiff_t{radiusX} >= 30;
+    std::ptrdiff_t before;
+    std::ptrdiff_t length;
     // Rows whose horizontal pass runs on running sums go in groups of kGroupRows (eight on AVX2,
     // for the transposed pass, else kRows) where their arrays fit the processor's nearer caches;
     // where most rows are summed directly, in twos.
-    const bool grouped = sideBySide && lanes <= kMostGroupedLanes &&
-                         (radiusX > kMostDirectRadius ||
-                          (2 * radiusX + 1) * (2 * radiusY + 1) > int{kMostPixelsIn16Bits});
-    const int arrays = grouped ? kGroupRows : sideBySide ? kRows : 1;
-    const std::size_t allLanes =
-        static_cast<std::size_t>(length) * static_cast<std::size_t>(arrays);
-    const auto columns = AllocateForVectors<std::uint16_t>(allLanes, /*zeroed=*/true);
+    bool grouped;
+    int arrays;
+    std::ptrdiff_t ringStride;
+    // Offsets in bytes: `arrays` arrays of column sums, the ring of source rows, a row of zeros,
+    // the reciprocals near the edges, the transposed entries of a group (AVX2); then the whole.
+    std::size_t columnBytes, ring, zeros, edges, transposed, total;
+
+    template <int kBytes>
+    static BandLayout Of(int width, int radiusX, int radiusY, const BandEdges& band) {
+        BandLayout l{};
+        l.lanes = kBytes * std::ptrdiff_t{width};
+        l.before = RoundUpToVectors(kBytes * (std::ptrdiff_t{radiusX} + 1));
+        l.length =
+            l.before + RoundUpToVectors(l.lanes + kBytes * std::ptrdiff_t{radiusX} +
+                                        blur_tables::kReadAhead + 2 * kColumnVectorLanes + kBytes);
+        // Each row blurred side by side has an array of column sums of its own, about
+        // 2 * (lanes + 2 * kBytes * radiusX) bytes; pictures so narrow that the arrays would
+        // take more room than the rows blur one row at a time with one array.
+        const bool sideBySide = l.lanes + 2 * kBytes * std::ptrdiff_t{radiusX} >= 30;
+        l.grouped = sideBySide && l.lanes <= kMostGroupedLanes &&
+                    (radiusX > kMostDirectRadius ||
+                     (2 * radiusX + 1) * (2 * radiusY + 1) > int{kMostPixelsIn16Bits});
+        l.arrays = l.grouped ? kGroupRows : sideBySide ? kRows : 1;
+        l.ringStride = static_cast<std::ptrdiff_t>(Aligned(static_cast<std::uint64_t>(l.lanes)));
+        const auto lanes = static_cast<std::uint64_t>(l.lanes);
+        const std::uint64_t columnBytes = sizeof(std::uint16_t) *
+                                          static_cast<std::uint64_t>(l.length) *
+                                          static_cast<std::uint64_t>(l.arrays);
+        const std::uint64_t ring = Aligned(columnBytes);
+        const std::uint64_t zeros = ring + static_cast<std::uint64_t>(RingRowsOf(band, radiusY)) *
+                                               static_cast<std::uint64_t>(l.ringStride);
+        const std::uint64_t edges = Aligned(zeros + lanes);
+        const std::uint64_t transposed = Aligned(edges + 2 * sizeof(std::uint16_t) * lanes);
+        std::uint64_t transposedBytes = 0;
+#if HWY_TARGET == HWY_AVX2
+        if (l.grouped) {
+            transposedBytes = sizeof(std::uint16_t) *
+                              static_cast<std::uint64_t>(TransposedLanes(l.lanes)) * kGroupRows;
+        }
+#endif
+        const std::uint64_t total = transposed + transposedBytes;
+        if (total > static_cast<std::uint64_t>(PTRDIFF_MAX)) {
+            throw std::bad_alloc();  // more than any address space holds
+        }
+        l.columnBytes = static_cast<std::size_t>(columnBytes);
+        l.ring = static_cast<std::size_t>(ring);
+        l.zeros = static_cast<std::size_t>(zeros);
+        l.edges = static_cast<std::size_t>(edges);
+        l.transposed = static_cast<std::size_t>(transposed);
+        l.total = static_cast<std::size_t>(total);
+        return l;
+    }
+};
+
+template <int kBytes>
+void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiusX, int radiusY,
+              const BandEdges& band, std::uint8_t* scratch) {
+    const BandLayout layout = BandLayout::Of<kBytes>(width, radiusX, radiusY, band);
+    const std::ptrdiff_t lanes = layout.lanes;
+    const int arrays = layout.arrays;
+    auto* const columns = reinterpret_cast<std::uint16_t*>(scratch);
+    std::memset(columns, 0, layout.columnBytes);
     std::uint16_t* col[kGroupRows];
     for (int k = 0; k < kGroupRows; ++k) {
-        col[k] = columns.get() + before + (k % arrays) * length;
+        col[k] = columns + layout.before + (k % arrays) * layout.length;
     }
 #if HWY_TARGET == HWY_AVX2
-    const auto transposed = AllocateForVectors<std::uint16_t>(
-        grouped ? static_cast<std::size_t>(TransposedLanes(lanes)) * kGroupRows : 0,
-        /*zeroed=*/false);
+    auto* const transposed = reinterpret_cast<std::uint16_t*>(scratch + layout.transposed);
 #endif
 
-    BandSource source(pixels, height, stride, lanes, radiusY, band);
+    BandSource source(pixels, height, stride, lanes, radiusY, band, layout.ringStride,
+                      scratch + layout.ring, scratch + layout.zeros);
     DivisorsByRow divisors(height, radiusX, radiusY);
-    EdgeReciprocals direct(width, kBytes, radiusX);
-    for (int r = source.AboveFirst(); r <= band.first + radiusY && r < height; ++r) {
+    EdgeReciprocals direct(width, kBytes, radiusX,
+                           reinterpret_cast<std::uint16_t*>(scratch + layout.edges));
+    const int firstBottom = RowWindowOf(band.first, radiusY, height).bottom;
+    for (int r = source.AboveFirst(); r <= firstBottom; ++r) {
         const RowUpdate add = source.Adding(r, col[0]);
         UpdateColumns<1>(col[0], &add, lanes);
     }
-    for (int y = band.first; y < band.last; y += arrays) {
+    // In 64 bits: the last group may end beyond INT_MAX.
+    for (std::int64_t group = band.first; group < band.last; group += arrays) {
+        const int y = static_cast<int>(group);
         const int count = std::min(arrays, band.last - y);
         // Carries the column sums of the row above (the last of the rows before) down these
         // rows; the band's first row has its sums already.
@@ -329,9 +382,9 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
             rows[k] = RowToBlur{col[k], out, divisors.Of(y + k)};
         }
 #if HWY_TARGET == HWY_AVX2
-        if (grouped && count == kGroupRows && runningSums &&
+        if (layout.grouped && count == kGroupRows && runningSums &&
             TransposedGroup<kBytes>::Takes(rows, width, radiusX)) {
-            TransposedGroup<kBytes>(rows, width, radiusX, height > 1, transposed.get()).Run();
+            TransposedGroup<kBytes>(rows, width, radiusX, height > 1, transposed).Run();
             continue;
         }
 #endif
@@ -341,15 +394,27 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
     }
 }
 
-void BoxBlurBandSimd(std::uint8_t* pixels, int width, int height, int stride, int bytesPerPixel,
-                     int radiusX, int radiusY, const BandEdges& band) {
+std::size_t BandScratchBytes(int width, int /*height*/, int bytesPerPixel, int radiusX, int radiusY,
+                             const BandEdges& band) {
     switch (bytesPerPixel) {
         case 1:
-            return BlurBand<1>(pixels, width, height, stride, radiusX, radiusY, band);
+            return BandLayout::Of<1>(width, radiusX, radiusY, band).total;
         case 4:
-            return BlurBand<4>(pixels, width, height, stride, radiusX, radiusY, band);
+            return BandLayout::Of<4>(width, radiusX, radiusY, band).total;
         default:
-            return BlurBand<3>(pixels, width, height, stride, radiusX, radiusY, band);
+            return BandLayout::Of<3>(width, radiusX, radiusY, band).total;
+    }
+}
+
+void BoxBlurBandSimd(std::uint8_t* pixels, int width, int height, int stride, int bytesPerPixel,
+                     int radiusX, int radiusY, const BandEdges& band, std::uint8_t* scratch) {
+    switch (bytesPerPixel) {
+        case 1:
+            return BlurBand<1>(pixels, width, height, stride, radiusX, radiusY, band, scratch);
+        case 4:
+            return BlurBand<4>(pixels, width, height, stride, radiusX, radiusY, band, scratch);
+        default:
+            return BlurBand<3>(pixels, width, height, stride, radiusX, radiusY, band, scratch);
     }
 }
 
@@ -366,6 +431,7 @@ HWY_AFTER_NAMESPACE();
 namespace engine {
 
 HWY_EXPORT(BoxBlurBandSimd);
+HWY_EXPORT(BandScratchBytes);
 HWY_EXPORT(CutsIntoBands);
 
 void BoxBlur(std::uint8_t* pixels, int width, int height, int stride, int bytesPerPixel,
@@ -376,8 +442,22 @@ void BoxBlur(std::uint8_t* pixels, int width, int height, int stride, int bytesP
 
 void BoxBlurBand(std::uint8_t* pixels, int width, int height, int stride, int bytesPerPixel,
                  int radiusX, int radiusY, const BandEdges& band) {
+    const ScratchBlock scratch =
+        TakeScratch(BoxBlurBandScratchBytes(width, height, bytesPerPixel, radiusX, radiusY, band));
+    BoxBlurBandIn(pixels, width, height, stride, bytesPerPixel, radiusX, radiusY, band,
+                  scratch.Data());
+}
+
+std::size_t BoxBlurBandScratchBytes(int width, int height, int bytesPerPixel, int radiusX,
+                                    int radiusY, const BandEdges& band) {
+    return HWY_DYNAMIC_DISPATCH(BandScratchBytes)(width, height, bytesPerPixel, radiusX, radiusY,
+                                                  band);
+}
+
+void BoxBlurBandIn(std::uint8_t* pixels, int width, int height, int stride, int bytesPerPixel,
+                   int radiusX, int radiusY, const BandEdges& band, std::uint8_t* scratch) {
     HWY_DYNAMIC_DISPATCH(BoxBlurBandSimd)
-    (pixels, width, height, stride, bytesPerPixel, radiusX, radiusY, band);
+    (pixels, width, height, stride, bytesPerPixel, radiusX, radiusY, band, scratch);
 }
 
 void BoxBlur24(std::uint8_t* pixels, int width, int height, int stride, int radiusX, int radiusY) {

@@ -50,6 +50,16 @@ struct BandEdges {
 void BoxBlurBand(std::uint8_t* pixels, int width, int height, int stride, int bytesPerPixel,
                  int radiusX, int radiusY, const BandEdges& band);
 
+// BoxBlurBand in working memory of the caller's: `scratch` holds BoxBlurBandScratchBytes bytes
+// for the band, aligned to 64 bytes, and nothing else is allocated where the blur cuts into
+// bands (BoxBlurCutsIntoBands), so that the bands of one picture can all have their memory before
+// any of them writes. Elsewhere the scratch size is 0 and the scalar form takes memory of its
+// own, before it writes.
+std::size_t BoxBlurBandScratchBytes(int width, int height, int bytesPerPixel, int radiusX,
+                                    int radiusY, const BandEdges& band);
+void BoxBlurBandIn(std::uint8_t* pixels, int width, int height, int stride, int bytesPerPixel,
+                   int radiusX, int radiusY, const BandEdges& band, std::uint8_t* scratch);
+
 // False on a processor where the fast form falls back to the scalar one, which blurs the whole
 // picture at once whatever band it is given.
 bool BoxBlurCutsIntoBands();

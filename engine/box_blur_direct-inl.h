@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "engine/box_blur_common-inl.h"
 #include "engine/exact_division.h"
@@ -39,12 +38,14 @@ constexpr int kMostDirectRadius = hn::MaxLanes(DDirect()) >= 16 ? 4 : 0;
 // table belongs to lane l of the row, for the lanes of every vector that reaches an edge.
 class EdgeReciprocals {
   public:
-    EdgeReciprocals(std::ptrdiff_t width, int bytes, int radiusX)
-        : width_(width), bytes_(bytes), radiusX_(radiusX), lanes_(bytes * width) {
-        const auto n = static_cast<std::size_t>(lanes_);
-        multipliers_.resize(n);
-        powers_.resize(n);
-    }
+    // `storage`: 2 * bytes * width values, the table's.
+    EdgeReciprocals(std::ptrdiff_t width, int bytes, int radiusX, std::uint16_t* storage)
+        : width_(width),
+          bytes_(bytes),
+          radiusX_(radiusX),
+          lanes_(bytes * width),
+          multipliers_(storage),
+          powers_(storage + lanes_) {}
 
     // False when some window of a row of `rows` rows has no 16-bit reciprocal, or the row is
     // narrower than a vector.
@@ -57,8 +58,8 @@ class EdgeReciprocals {
         return usable_;
     }
 
-    const std::uint16_t* Multipliers() const { return multipliers_.data(); }
-    const std::uint16_t* Powers() const { return powers_.data(); }
+    const std::uint16_t* Multipliers() const { return multipliers_; }
+    const std::uint16_t* Powers() const { return powers_; }
     Reciprocal16 Whole() const { return whole_; }
     std::ptrdiff_t Edge() const { return std::ptrdiff_t{bytes_} * radiusX_; }
 
@@ -97,8 +98,8 @@ class EdgeReciprocals {
     const int bytes_;
     const int radiusX_;
     const std::ptrdiff_t lanes_;
-    std::vector<std::uint16_t> multipliers_;
-    std::vector<std::uint16_t> powers_;
+    std::uint16_t* const multipliers_;
+    std::uint16_t* const powers_;
     std::uint32_t rows_ = 0;
     bool usable_ = false;
     Reciprocal16 whole_{};

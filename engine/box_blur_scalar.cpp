@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/box_blur.h"
+#include "engine/row_window.h"
 
 namespace engine {
 namespace {
@@ -38,12 +39,10 @@ void ScalarBlur(const std::uint8_t* src, std::uint8_t* dst, int width, int heigh
     }
     for (int y = 0; y < height; ++y) {
         if (y > 0) {
-            const int leaving = y - radiusY - 1;
-            const int entering = y + radiusY;
-            if (leaving >= 0) {
+            if (const int leaving = LeavingRow(y, radiusY); leaving >= 0) {
                 addRow(leaving, -1);
             }
-            if (entering < height) {
+            if (const int entering = EnteringRow(y, radiusY, height); entering >= 0) {
                 addRow(entering, +1);
             }
         }

@@ -43,8 +43,10 @@ struct ColumnReciprocals {
     // the lane: the term width + r - x of lane kBytes x + c is at
     // fromRight[lane + kBytes (top - width - r)]. A step whose lanes would come before the
     // table is far from the right edge and reads its first four entries, which belong to counts
-    // above 201 and are 0.
-    static constexpr std::ptrdiff_t kFromRightTop = kMaxWindowColumns + 2;
+    // above 201 and are 0: the top leaves room for four lanes of counts 202 and up (for one byte
+    // a pixel, four counts; with 202 + 0 the first four lanes would take in 201 and 200, whose
+    // reciprocals exceed that of a whole window of 201 columns).
+    static constexpr std::ptrdiff_t kFromRightTop = kMaxWindowColumns + 2 + 3 / kBytes;
     static constexpr auto kFromRight = [] {
         std::array<std::uint32_t, kBytes * kFromRightTop + 4> table{};
         for (std::ptrdiff_t j = 0; j < kBytes * kFromRightTop; ++j) {
@@ -53,6 +55,14 @@ struct ColumnReciprocals {
         return table;
     }();
 };
+
+template <int kBytes>
+constexpr bool FromRightStartsWithFourZeros() {
+    const auto& table = ColumnReciprocals<kBytes>::kFromRight;
+    return table[0] == 0 && table[1] == 0 && table[2] == 0 && table[3] == 0;
+}
+static_assert(FromRightStartsWithFourZeros<1>() && FromRightStartsWithFourZeros<3>() &&
+              FromRightStartsWithFourZeros<4>());
 
 // Byte shuffles within a 128-bit block (0x80 makes a zero), for the four lanes of a step:
 // kQuotientBytes[q - 4][v] takes the quotients out of the 64-bit products of whole windows

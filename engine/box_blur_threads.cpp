@@ -2,6 +2,7 @@
 #include "engine/box_blur_threads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstring>
@@ -9,11 +10,19 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/box_blur.h"
+#include "engine/row_window.h"
+#include "engine/scratch.h"
+
+#ifndef _WIN32
+#include <pthread.h>
+#endif
 
 namespace engine {
 namespace {
@@ -29,37 +38,35 @@ constexpr int kMostThreads = 256;
 
 // Threads kept waiting for work between blurs. The thread that hands out a job takes part in
 // it; one job runs at a time.
+//
+// The pool is never destroyed: a caller may still be blurring while the program ends. What
+// ends with the library (when it is unloaded, or the program ends) is its threads: Stop lets
+// them finish the tasks they hold and joins them, and later jobs run on the calling thread
+// alone. A child forked from a process with a pool gets none of it (its threads are not there,
+// its mutexes may be held by threads of the parent's): it starts a pool of its own.
 class Pool {
   public:
-    static Pool& Shared() {
-        static Pool pool;
-        return pool;
-    }
+    static Pool& Shared();
 
     Pool(const Pool&) = delete;
     Pool& operator=(const Pool&) = delete;
 
-    ~Pool() {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& worker : workers_) {
-            worker.join();
-        }
-    }
-
-    // task(0) .. task(count - 1), on the calling thread and up to threads - 1 of the pool's;
-    // returns when all are done, and rethrows the first exception any of them threw.
+    // task(0) .. task(count - 1), on the calling thread and up to threads - 1 of the pool's (as
+    // many as could be started); returns when all are done, and rethrows the first exception any
+    // of them threw.
     void Run(int count, int threads, const std::function<void(int)>& task) {
         const std::lock_guard oneJob(jobMutex_);
-        const int helpers = std::clamp(std::min(threads, count) - 1, 0, kMostThreads - 1);
+        int helpers = std::clamp(std::min(threads, count) - 1, 0, kMostThreads - 1);
         std::unique_lock lock(mutex_);
-        while (static_cast<int>(workers_.size()) < helpers) {
+        while (!stopping_ && static_cast<int>(workers_.size()) < helpers) {
             const int id = static_cast<int>(workers_.size());
-            workers_.emplace_back([this, id] { Work(id); });
+            try {
+                workers_.emplace_back([this, id] { Work(id); });
+            } catch (const std::system_error&) {
+                break;  // no more threads to be had: the job runs on those there are
+            }
         }
+        helpers = stopping_ ? 0 : std::min(helpers, static_cast<int>(workers_.size()));
         task_ = &task;
         count_ = count;
         next_ = 0;
@@ -79,8 +86,24 @@ class Pool {
         }
     }
 
+    // Ends the threads once they are done with the tasks they hold; a job under way is finished
+    // by its calling thread.
+    void Stop() {
+        std::vector<std::thread> workers;
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+            workers.swap(workers_);
+        }
+        wake_.notify_all();
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+    }
+
   private:
     Pool() = default;
+    ~Pool() = default;
 
     void Work(int id) {
         std::uint64_t seen = 0;
@@ -132,6 +155,45 @@ class Pool {
     bool stopping_ = false;
 };
 
+// The pool of this process, made at its first use; none in a child until it blurs on threads.
+std::atomic<Pool*> sharedPool{nullptr};
+
+#ifndef _WIN32
+void ForgetThePoolInTheChild() {
+    sharedPool.store(nullptr);  // the parent's, left as it is: its threads are not here
+}
+#endif
+
+Pool& Pool::Shared() {
+    Pool* pool = sharedPool.load();
+    if (pool == nullptr) {
+        static const bool forkHandled = [] {
+#ifndef _WIN32
+            pthread_atfork(nullptr, nullptr, ForgetThePoolInTheChild);
+#endif
+            return true;
+        }();
+        static_cast<void>(forkHandled);
+        auto* made = new Pool;
+        if (sharedPool.compare_exchange_strong(pool, made)) {
+            pool = made;
+        } else {
+            delete made;
+        }
+    }
+    return *pool;
+}
+
+// Stops the threads of the pool when the library is unloaded or the program ends.
+struct StopThePoolAtUnload {
+    ~StopThePoolAtUnload() {
+        if (Pool* pool = sharedPool.load()) {
+            pool->Stop();
+        }
+    }
+};
+const StopThePoolAtUnload stopThePoolAtUnload;
+
 int ThreadsToUse(int threads) {
     return std::clamp(threads <= 0 ? BlurThreadsOfThisProcessor() : threads, 1, kMostThreads);
 }
@@ -169,61 +231,85 @@ void BoxBlurOnThreads(std::uint8_t* pixels, int width, int height, int stride, i
     BoxBlurInBands(pixels, width, height, stride, bytesPerPixel, radiusX, radiusY, bands, bands);
 }
 
+namespace {
+
+// The bands of one picture, each with its memory: the band's scratch for BoxBlurBandIn,
+// followed by its copies of the rows beyond it, those above, then those below.
+struct BandWork {
+    BandEdges edges;
+    std::size_t scratchBytes = 0;
+    ScratchBlock memory;
+};
+
+// BoxBlurInBands when every band has its memory: all of it is taken, and every copy made,
+// before any band is overwritten, then the bands are blurred. False, with the picture as it
+// was, where some band's memory could not be had.
+bool BlurInBandsWithAllMemory(std::uint8_t* pixels, int width, int height, int stride,
+                              int bytesPerPixel, int radiusX, int radiusY, int bands, int threads) {
+    const std::size_t rowBytes = static_cast<std::size_t>(bytesPerPixel) * width;
+    auto row = [&](int r) { return pixels + static_cast<std::ptrdiff_t>(r) * stride; };
+    std::vector<BandWork> work;
+    std::function<void(int)> blur;
+    Pool* pool = nullptr;
+    try {
+        // Band b holds rows first(b)..first(b + 1) - 1.
+        auto first = [&](int b) { return static_cast<int>(std::int64_t{height} * b / bands); };
+        work.resize(static_cast<std::size_t>(bands));
+        for (int b = 0; b < bands; ++b) {
+            BandWork& w = work[static_cast<std::size_t>(b)];
+            w.edges.first = first(b);
+            w.edges.last = first(b + 1);
+            w.scratchBytes =
+                BoxBlurBandScratchBytes(width, height, bytesPerPixel, radiusX, radiusY, w.edges);
+        }
+        const std::function<void(int)> prepare = [&](int b) {
+            BandWork& w = work[static_cast<std::size_t>(b)];
+            const int aboveFirst = std::max(0, w.edges.first - radiusY);
+            const int belowEnd = RowWindowOf(w.edges.last - 1, radiusY, height).bottom + 1;
+            const auto edgeRows =
+                static_cast<std::size_t>(w.edges.first - aboveFirst + belowEnd - w.edges.last);
+            // The scratch of BoxBlurBandIn is a whole number of 64-byte lines.
+            const std::size_t at = (w.scratchBytes + 63) / 64 * 64;
+            if (edgeRows > (~std::size_t{0} - at) / std::max<std::size_t>(rowBytes, 1)) {
+                throw std::bad_alloc();
+            }
+            w.memory = TakeScratch(at + edgeRows * rowBytes);
+            std::uint8_t* copy = w.memory.Data() + at;
+            w.edges.above = copy;
+            for (int r = aboveFirst; r < w.edges.first; ++r, copy += rowBytes) {
+                std::memcpy(copy, row(r), rowBytes);
+            }
+            w.edges.below = copy;
+            for (int r = w.edges.last; r < belowEnd; ++r, copy += rowBytes) {
+                std::memcpy(copy, row(r), rowBytes);
+            }
+        };
+        blur = [&](int b) {
+            const BandWork& w = work[static_cast<std::size_t>(b)];
+            BoxBlurBandIn(pixels, width, height, stride, bytesPerPixel, radiusX, radiusY, w.edges,
+                          w.memory.Data());
+        };
+        pool = &Pool::Shared();
+        pool->Run(bands, threads, prepare);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    pool->Run(bands, threads, blur);  // takes no memory
+    return true;
+}
+
+}  // namespace
+
 void BoxBlurInBands(std::uint8_t* pixels, int width, int height, int stride, int bytesPerPixel,
                     int radiusX, int radiusY, int bands, int threads) {
     bands = std::clamp(bands, 1, height);
-    if (bands == 1 || !BoxBlurCutsIntoBands()) {
+    // Where the bands cannot all have their memory, the picture is blurred whole on this thread,
+    // in the memory of one band: the same bytes.
+    if (bands == 1 || !BoxBlurCutsIntoBands() ||
+        !BlurInBandsWithAllMemory(pixels, width, height, stride, bytesPerPixel, radiusX, radiusY,
+                                  bands, ThreadsToUse(threads))) {
         BoxBlur(pixels, width, height, stride, bytesPerPixel, radiusX, radiusY);
-        return;
     }
-    const std::size_t rowBytes = static_cast<std::size_t>(bytesPerPixel) * width;
-    auto row = [&](int r) { return pixels + static_cast<std::ptrdiff_t>(r) * stride; };
-
-    // Band b holds rows first(b)..first(b + 1) - 1, and its copies of the rows beyond it lie
-    // one after the other in `edges`: those above it, then those below it.
-    auto first = [&](int b) { return static_cast<int>(std::int64_t{height} * b / bands); };
-    std::vector<BandEdges> band(static_cast<std::size_t>(bands));
-    std::vector<std::size_t> aboveAt(band.size()), belowAt(band.size());
-    std::size_t edgeRows = 0;
-    for (int b = 0; b < bands; ++b) {
-        BandEdges& e = band[static_cast<std::size_t>(b)];
-        e.first = first(b);
-        e.last = first(b + 1);
-        aboveAt[static_cast<std::size_t>(b)] = edgeRows;
-        edgeRows += static_cast<std::size_t>(e.first - std::max(0, e.first - radiusY));
-        belowAt[static_cast<std::size_t>(b)] = edgeRows;
-        edgeRows += static_cast<std::size_t>(std::min(height, e.last + radiusY) - e.last);
-    }
-    const auto edges = std::make_unique_for_overwrite<std::uint8_t[]>(edgeRows * rowBytes);
-    auto aboveOf = [&](int b) {
-        return edges.get() + aboveAt[static_cast<std::size_t>(b)] * rowBytes;
-    };
-    auto belowOf = [&](int b) {
-        return edges.get() + belowAt[static_cast<std::size_t>(b)] * rowBytes;
-    };
-    for (int b = 0; b < bands; ++b) {
-        band[static_cast<std::size_t>(b)].above = aboveOf(b);
-        band[static_cast<std::size_t>(b)].below = belowOf(b);
-    }
-
-    // Every copy is taken before any band is overwritten, then the bands are blurred.
-    Pool& pool = Pool::Shared();
-    const int useThreads = ThreadsToUse(threads);
-    pool.Run(bands, useThreads, [&](int b) {
-        const BandEdges& e = band[static_cast<std::size_t>(b)];
-        std::uint8_t* above = aboveOf(b);
-        for (int r = std::max(0, e.first - radiusY); r < e.first; ++r, above += rowBytes) {
-            std::memcpy(above, row(r), rowBytes);
-        }
-        std::uint8_t* below = belowOf(b);
-        for (int r = e.last; r < std::min(height, e.last + radiusY); ++r, below += rowBytes) {
-            std::memcpy(below, row(r), rowBytes);
-        }
-    });
-    pool.Run(bands, useThreads, [&](int b) {
-        BoxBlurBand(pixels, width, height, stride, bytesPerPixel, radiusX, radiusY,
-                    band[static_cast<std::size_t>(b)]);
-    });
 }
 
 }  // namespace engine

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 // The box blur of engine/box_blur.h on several threads: the picture cut into bands of rows, each
-// blurred on a thread of a pool that lives from the first such blur to the end of the program.
-// Every band's bytes are those the one-thread blur gives. Besides what each band's blur keeps,
-// the bands keep copies of the radiusY source rows on either side of them, which a neighbour
-// overwrites: at most 2 * radiusY rows a band, so the memory grows with the number of bands,
-// not with the picture's height.
+// blurred on a thread of a pool that lives from the first such blur until the library is unloaded
+// or the program ends (a child forked from the process starts a pool of its own). Every band's
+// bytes are those the one-thread blur gives. Besides what each band's blur keeps, the bands keep
+// copies of the radiusY source rows on either side of them, which a neighbour overwrites: at
+// most 2 * radiusY rows a band, so the memory grows with the number of bands, not with the
+// picture's height. All bands have their memory and their copies before any band writes; where
+// some band cannot have its memory, the picture is blurred whole on the calling thread.
 #pragma once
 
 #include <cstdint>

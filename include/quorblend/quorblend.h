@@ -18,7 +18,9 @@
    Errors. Each function checks its arguments first, in the order of the codes below, and
    returns the first that fails without reading or writing a single pixel. Nothing is thrown
    across this interface, nothing is printed, and no state is kept between calls other than
-   the pool of threads of quorblend_box_blur_on_threads. */
+   the pool of threads of quorblend_box_blur_on_threads and the blur's working memory (a few
+   blocks of at most 4 MiB each, reused by later calls, given back when the library is
+   unloaded). A process forked while a blur runs may blur in the child. */
 #ifndef QUORBLEND_QUORBLEND_H
 #define QUORBLEND_QUORBLEND_H
 
@@ -74,7 +76,8 @@ QUORBLEND_API int quorblend_box_blur(quorblend_image image, int radius_x, int ra
    when all are done. The bytes are exactly those of quorblend_box_blur. A small picture (below
    about half a million pixels, or with few rows against radius_y) stays on one thread. The
    threads are kept in a pool from the first such call until the program ends; one such blur
-   runs at a time, the others wait. */
+   runs at a time, the others wait. Where the memory for every band cannot be had, the picture
+   is blurred on the calling thread alone, with the same bytes. */
 QUORBLEND_API int quorblend_box_blur_on_threads(quorblend_image image, int radius_x, int radius_y,
                                                 int threads);
 

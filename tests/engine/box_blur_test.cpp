@@ -3,12 +3,14 @@
 // windows at the edges meet.
 #include "engine/box_blur.h"
 #include "engine/box_blur_threads.h"
+#include "engine/row_window.h"
 
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <iostream>
 #include <random>
@@ -263,7 +265,63 @@ TEST_P(BoxBlur24OnEachTarget, OnThreadsGivesTheOneThreadBytes) {
     EXPECT_EQ(engine::BlurBandsFor(1024, 700, 20, 4), engine::BoxBlur24CutsIntoBands() ? 2 : 1);
 }
 
+// The last rows of pictures as high as an int goes and 98 rows lower, where the row that enters
+// a window, y + radiusY, is beyond INT_MAX: only the band of those rows exists, at the address
+// the picture would put it, with copies of the rows above it.
+TEST_P(BoxBlur24OnEachTarget, TheLastRowsOfAPictureAsHighAsAnInt) {
+    if (!engine::BoxBlurCutsIntoBands()) {
+        GTEST_SKIP() << "the scalar form blurs whole pictures; its rows are counted by "
+                        "engine/row_window.h, tested on its own";
+    }
+    constexpr int kRadiusY = 100;
+    constexpr int kBandRows = 37;
+    std::mt19937 rng(12);
+    for (const int bytesPerPixel : kPixelSizes) {
+        for (const int height : {INT_MAX, INT_MAX - 98}) {
+            // The rows above the band and the band, as a picture of their own.
+            const Picture local = RandomPictureOf(bytesPerPixel, rng, 9, kRadiusY + kBandRows);
+            const std::size_t rowBytes = static_cast<std::size_t>(bytesPerPixel) * local.width;
+            std::vector<std::uint8_t> above(kRadiusY * rowBytes);
+            for (int r = 0; r < kRadiusY; ++r) {
+                std::copy_n(local.bytes.begin() + static_cast<std::ptrdiff_t>(r) * local.stride,
+                            rowBytes, above.begin() + static_cast<std::ptrdiff_t>(r * rowBytes));
+            }
+            const auto bandStart = local.bytes.begin() + std::ptrdiff_t{kRadiusY} * local.stride;
+            std::vector<std::uint8_t> band(bandStart, local.bytes.end());
+            const int first = height - kBandRows;
+            auto* const pixels = reinterpret_cast<std::uint8_t*>(
+                reinterpret_cast<std::uintptr_t>(band.data()) -
+                static_cast<std::uintptr_t>(first) * static_cast<std::uintptr_t>(local.stride));
+            engine::BoxBlurBand(pixels, local.width, height, local.stride, bytesPerPixel, 3,
+                                kRadiusY, engine::BandEdges{first, height, above.data(), nullptr});
+            const std::vector<std::uint8_t> expected = Reference(local, 3, kRadiusY);
+            ASSERT_TRUE(std::equal(band.begin(), band.end(),
+                                   expected.begin() + std::ptrdiff_t{kRadiusY} * local.stride))
+                << Describe(local, 3, kRadiusY) << ", height " << height;
+        }
+    }
+}
+
 QUORBLEND_ON_EACH_SIMD_TARGET(BoxBlur24OnEachTarget);
+
+// The rows of a window near the top of an int, as every form counts them.
+TEST(BoxBlur24RowWindows, CountInSixtyFourBitsNearTheTopOfAnInt) {
+    EXPECT_EQ(engine::EnteringRow(INT_MAX - 1, 100, INT_MAX), -1);
+    EXPECT_EQ(engine::EnteringRow(INT_MAX - 98 - 1, 100, INT_MAX - 98), -1);
+    EXPECT_EQ(engine::EnteringRow(INT_MAX - 101, 100, INT_MAX), INT_MAX - 1);
+    EXPECT_EQ(engine::EnteringRow(0, 100, 1), -1);
+    EXPECT_EQ(engine::EnteringRow(5, 1, 7), 6);
+    EXPECT_EQ(engine::LeavingRow(100, 100), -1);
+    EXPECT_EQ(engine::LeavingRow(101, 100), 0);
+    EXPECT_EQ(engine::LeavingRow(INT_MAX - 1, 100), INT_MAX - 102);
+    const engine::RowWindow last = engine::RowWindowOf(INT_MAX - 1, 100, INT_MAX);
+    EXPECT_EQ(last.top, INT_MAX - 101);
+    EXPECT_EQ(last.bottom, INT_MAX - 1);
+    EXPECT_EQ(last.Rows(), 101);
+    EXPECT_EQ(engine::RowWindowOf(INT_MAX - 99 - 1, 100, INT_MAX - 99).Rows(), 101);
+    EXPECT_EQ(engine::RowWindowOf(3, 100, 10).Rows(), 10);
+    EXPECT_EQ(engine::RowWindowOf(50, 2, INT_MAX).Rows(), 5);
+}
 
 // The form that blurs on this processor, named in the output: the best SIMD target that the
 // blur is built for and the processor has, never the scalar form where there is one. On 64-bit
