@@ -365,12 +365,12 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
         // Rows whose windows all divide in 16 bits are summed directly where radiusX is small;
         // the others, side by side, with running sums. Rows beyond the band and those done
         // directly are computed like the others and written nowhere.
-        RowToBlur rows[kGroupRows] = {};  // zeroed: GCC cannot tell that row 0 is set first
+        RowToBlur rows[kGroupRows];
         const int used = std::max(arrays, kRows);  // the rows that the horizontal pass reads
         bool runningSums = false;
         for (k = 0; k < used; ++k) {
             if (k >= count) {
-                rows[k] = RowToBlur{col[0], nullptr, rows[0].divisors};
+                rows[k] = RowToBlur{col[0], nullptr, divisors.Of(y)};  // as row 0's
                 continue;
             }
             std::uint8_t* out = source.Row(y + k);
