@@ -88,6 +88,20 @@ bool Space(std::uint8_t c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+void SkipSpaces(std::span<const std::uint8_t> b, std::size_t& at) {
+    while (at < b.size() && Space(b[at])) {
+        ++at;
+    }
+}
+
+// A size read from a text header: none where a side is 0.
+HeaderSize SizeOf(const std::int64_t (&sides)[2]) {
+    if (sides[0] == 0 || sides[1] == 0) {
+        return {};
+    }
+    return {sides[0], sides[1]};
+}
+
 // PBM, PGM, PPM ("P1" to "P6"): the width and the height after the magic number, between
 // blanks and comments ("#" to the end of the line).
 HeaderSize Pnm(std::span<const std::uint8_t> b) {
@@ -107,22 +121,11 @@ HeaderSize Pnm(std::span<const std::uint8_t> b) {
             return {};
         }
     }
-    if (sides[0] == 0 || sides[1] == 0) {
-        return {};
-    }
-    return {sides[0], sides[1]};
+    return SizeOf(sides);
 }
 
 std::size_t Find(std::span<const std::uint8_t> b, std::string_view what, std::size_t from = 0) {
-    if (what.size() > b.size()) {
-        return std::string_view::npos;
-    }
-    for (std::size_t at = from; at + what.size() <= b.size(); ++at) {
-        if (std::memcmp(b.data() + at, what.data(), what.size()) == 0) {
-            return at;
-        }
-    }
-    return std::string_view::npos;
+    return std::string_view(reinterpret_cast<const char*>(b.data()), b.size()).find(what, from);
 }
 
 // XBM: "#define name_width N" and "#define name_height N".
@@ -135,17 +138,12 @@ HeaderSize Xbm(std::span<const std::uint8_t> b) {
             return {};
         }
         at += suffixes[i].size();
-        while (at < b.size() && Space(b[at])) {
-            ++at;
-        }
+        SkipSpaces(b, at);
         if (!TextNumber(b, at, sides[i])) {
             return {};
         }
     }
-    if (sides[0] == 0 || sides[1] == 0) {
-        return {};
-    }
-    return {sides[0], sides[1]};
+    return SizeOf(sides);
 }
 
 // XPM: the first string of the array, "width height colours characters-per-pixel".
@@ -158,24 +156,17 @@ HeaderSize Xpm(std::span<const std::uint8_t> b) {
     ++at;
     std::int64_t sides[2] = {};
     for (std::int64_t& side : sides) {
-        while (at < b.size() && Space(b[at])) {
-            ++at;
-        }
+        SkipSpaces(b, at);
         if (!TextNumber(b, at, side)) {
             return {};
         }
     }
-    if (sides[0] == 0 || sides[1] == 0) {
-        return {};
-    }
-    return {sides[0], sides[1]};
+    return SizeOf(sides);
 }
 
 bool XbmStart(std::span<const std::uint8_t> b) {
     std::size_t at = 0;
-    while (at < b.size() && Space(b[at])) {
-        ++at;
-    }
+    SkipSpaces(b, at);
     return Find(b.subspan(at), "#define") == 0;
 }
 
