@@ -424,21 +424,26 @@ class RowsPass {
             }
             VBytes bytes[kRowVectors];
             ForEachIndex<kRowVectors>([&](auto p) {
-                V16 means[2];
+#if ENGINE_BLUR_X86_128
+                V16 twoSteps[2];
+#endif
                 for (int s = 0; s < 2; ++s) {
                     const V16 change = hn::Sub(entering[s][p], leaving[s][p]);
                     const V16 sums = hn::Add(RunWithinStep16<kBytes>(change), carry[p]);
                     carry[p] = hn::BitCast(
                         d16, hn::TableLookupBytes(hn::BitCast(dBytes, sums), carryBytes));
-                    means[s] = hn::MulHigh(hn::MulHigh(sums, multiplier[p]), power[p]);
+                    const V16 means = hn::MulHigh(hn::MulHigh(sums, multiplier[p]), power[p]);
+#if ENGINE_BLUR_X86_128
+                    twoSteps[s] = means;
+#else
+                    const VBytes part =
+                        hn::TableLookupBytesOr0(hn::BitCast(dBytes, means), lowBytes[s]);
+                    bytes[p] = s == 0 ? part : hn::Or(bytes[p], part);
+#endif
                 }
 #if ENGINE_BLUR_X86_128
                 // Means below 256 are the same as signed 16-bit lanes: one pack makes the bytes.
-                bytes[p] = VBytes{_mm_packus_epi16(means[0].raw, means[1].raw)};
-#else
-                bytes[p] =
-                    hn::Or(hn::TableLookupBytesOr0(hn::BitCast(dBytes, means[0]), lowBytes[0]),
-                           hn::TableLookupBytesOr0(hn::BitCast(dBytes, means[1]), lowBytes[1]));
+                bytes[p] = VBytes{_mm_packus_epi16(twoSteps[0].raw, twoSteps[1].raw)};
 #endif
             });
             StoreBytes(at, bytes);
