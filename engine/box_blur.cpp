@@ -92,6 +92,33 @@ void UpdateColumns(const std::uint16_t* from, const RowUpdate* updates, std::ptr
     const hn::Rebind<std::uint8_t, decltype(d)> d8;
     const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(hn::Lanes(d));
     std::ptrdiff_t l = 0;
+#if HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
+    // On 128-bit x86, 16 lanes at a time: the source bytes are kept with one store of 16 bytes
+    // instead of two of 8 (this pass is bound by its stores), and the change of each column sum
+    // is one multiply-add of the entering and leaving bytes side by side, by 1 and -1 (the
+    // bytes widen with two shuffles instead of four).
+    const hn::Full128<std::uint8_t> dBytes;
+    const __m128i plusMinus = _mm_set1_epi16(static_cast<short>(0xFF01));  // bytes 1, -1
+    for (; l + 2 * n <= lanes; l += 2 * n) {
+        auto low = hn::LoadU(d, from + l);
+        auto high = hn::LoadU(d, from + l + n);
+        for (int k = 0; k < kCount; ++k) {
+            const RowUpdate& row = rows[k];
+            const __m128i entering = hn::LoadU(dBytes, row.enter + l).raw;
+            const __m128i leaving = hn::LoadU(dBytes, row.leave + l).raw;
+            if (row.save != nullptr) {
+                hn::StoreU(hn::LoadU(dBytes, row.source + l), dBytes, row.save + l);
+            }
+            using V = decltype(low);
+            low =
+                hn::Add(low, V{_mm_maddubs_epi16(_mm_unpacklo_epi8(entering, leaving), plusMinus)});
+            high = hn::Add(high,
+                           V{_mm_maddubs_epi16(_mm_unpackhi_epi8(entering, leaving), plusMinus)});
+            hn::StoreU(low, d, row.to + l);
+            hn::StoreU(high, d, row.to + l + n);
+        }
+    }
+#endif
     for (; l + n <= lanes; l += n) {
         auto sums = hn::LoadU(d, from + l);
         for (int k = 0; k < kCount; ++k) {

@@ -30,9 +30,14 @@ namespace engine::HWY_NAMESPACE {
 using DDirect = hn::ScalableTag<std::uint16_t>;
 
 // The largest radiusX summed directly: beyond it the running sums of engine/box_blur_rows-inl.h
-// take fewer instructions. On vectors of 128 bits (SSE4, SSSE3, NEON) the running sums were
-// faster at every radius measured, so these rows are not summed directly there.
+// take fewer instructions. On 128-bit x86 (SSE4, SSSE3) only radiusX 1 is: its three loads a
+// vector cost less than the running sums' shifts and carry (24 % at radius 1), while from radius
+// 2 on the loads cost more; on NEON, where it was not measured, none is.
+#if HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
+constexpr int kMostDirectRadius = 1;
+#else
 constexpr int kMostDirectRadius = hn::MaxLanes(DDirect()) >= 16 ? 4 : 0;
+#endif
 
 // The reciprocals of a row's windows near its edges, for one count of rows: lane l of the
 // table belongs to lane l of the row, for the lanes of every vector that reaches an edge.
@@ -272,7 +277,9 @@ void BlurRowDirectOf(const std::uint16_t* col, std::uint8_t* out, std::ptrdiff_t
 template <int kBytes>
 void BlurRowDirect(const std::uint16_t* col, std::uint8_t* out, std::ptrdiff_t lanes, int radiusX,
                    const EdgeReciprocals& edges) {
-    if constexpr (kMostDirectRadius == 4) {
+    if constexpr (kMostDirectRadius == 1) {
+        return BlurRowDirectOf<kBytes, 1>(col, out, lanes, edges);
+    } else if constexpr (kMostDirectRadius == 4) {
         switch (radiusX) {
             case 1:
                 return BlurRowDirectOf<kBytes, 1>(col, out, lanes, edges);

@@ -257,6 +257,14 @@ HWY_INLINE void PrimeCarry(const Columns& cols, std::ptrdiff_t width, std::ptrdi
     ForEachIndex<kRowVectors>([&](auto p) { carry[p] = hn::Load(d, initial + p * hn::Lanes(d)); });
 }
 
+// On 128-bit x86 (SSE4, SSSE3) the whole windows make their bytes with packs of 16 and 32 bits.
+#undef ENGINE_BLUR_X86_128
+#if HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
+#define ENGINE_BLUR_X86_128 1
+#else
+#define ENGINE_BLUR_X86_128 0
+#endif
+
 // The horizontal pass of kRows rows. Each `col` has zeros for kBytes (radiusX + 1) lanes before
 // the picture and kBytes radiusX + kReadAhead lanes after it. `aboveOne`: every vertical window
 // holds more than one row, as in any picture of more than one row.
@@ -404,8 +412,10 @@ class RowsPass {
             d16, [&](int r) { return rows_[r].divisors.in16.power; }, power);
         const VBytes carryBytes =
             LoadForEachBlock(dBytes, blur_tables::kCarryBytes16<kBytes>.data());
+#if !ENGINE_BLUR_X86_128
         const VBytes lowBytes[2] = {LoadForEachBlock(dBytes, blur_tables::kLowBytes16[0].data()),
                                     LoadForEachBlock(dBytes, blur_tables::kLowBytes16[1].data())};
+#endif
         for (; at < end; at += 16) {
             V16 entering[2][kRowVectors], leaving[2][kRowVectors];
             for (int s = 0; s < 2; ++s) {
@@ -414,16 +424,27 @@ class RowsPass {
             }
             VBytes bytes[kRowVectors];
             ForEachIndex<kRowVectors>([&](auto p) {
+#if ENGINE_BLUR_X86_128
+                V16 twoSteps[2];
+#endif
                 for (int s = 0; s < 2; ++s) {
                     const V16 change = hn::Sub(entering[s][p], leaving[s][p]);
                     const V16 sums = hn::Add(RunWithinStep16<kBytes>(change), carry[p]);
                     carry[p] = hn::BitCast(
                         d16, hn::TableLookupBytes(hn::BitCast(dBytes, sums), carryBytes));
                     const V16 means = hn::MulHigh(hn::MulHigh(sums, multiplier[p]), power[p]);
+#if ENGINE_BLUR_X86_128
+                    twoSteps[s] = means;
+#else
                     const VBytes part =
                         hn::TableLookupBytesOr0(hn::BitCast(dBytes, means), lowBytes[s]);
                     bytes[p] = s == 0 ? part : hn::Or(bytes[p], part);
+#endif
                 }
+#if ENGINE_BLUR_X86_128
+                // Means below 256 are the same as signed 16-bit lanes: one pack makes the bytes.
+                bytes[p] = VBytes{_mm_packus_epi16(twoSteps[0].raw, twoSteps[1].raw)};
+#endif
             });
             StoreBytes(at, bytes);
         }
@@ -439,6 +460,16 @@ class RowsPass {
         VF multiplier[kRowVectors];
         LoadPerRow(
             DF(), [&](int r) { return rows_[r].divisors.byFloat; }, multiplier);
+#if ENGINE_BLUR_X86_128
+        // A change of a window sum fits 16 bits where the vertical windows hold at most 128 rows.
+        if (AllRows([](const RowDivisors& d) {
+                return d.byRows == 0 || d.byRows >= RowReciprocal(128);
+            })) {
+            PackedFloatSteps<true>(at, end, multiplier);
+        } else {
+            PackedFloatSteps<false>(at, end, multiplier);
+        }
+#endif
         Steps(at, end, [&](auto p, V32 sums, int v, std::ptrdiff_t) HWY_ATTR {
             const DBytes dBytes;
             return hn::TableLookupBytesOr0(
@@ -470,6 +501,71 @@ class RowsPass {
                 hn::Load(dBytes, quotientBytes[v] + p * hn::Lanes(dBytes)));
         });
     }
+
+#if ENGINE_BLUR_X86_128
+    // Whole windows in single precision on 128-bit x86 (SSE4, SSSE3), four steps at a time while
+    // they end by `end`. Without a fused multiply-add, FloatQuotients rounds the product t m to a
+    // float and its addition of 1.5 * 2^23 (an even number, among floats 1 apart) rounds that to
+    // the nearest whole number, ties to even: exactly what one conversion to int32 does in the
+    // same rounding mode, which the proof of the multiplier holds for. The quotients of four
+    // steps then pack to bytes in three instructions instead of seven shuffles and ORs. With
+    // `kChangeIn16`, the changes of the window sums are taken eight at a time in 16-bit lanes
+    // (a column sum of at most 128 rows is below 2^15) and widened with their sign: fewer
+    // widening shuffles than the two loads of each step widened apart.
+    template <bool kChangeIn16>
+    HWY_INLINE void PackedFloatSteps(std::ptrdiff_t& at, std::ptrdiff_t end,
+                                     const VF (&multiplier)[kRowVectors]) {
+        static_assert(kBlocks == 1);
+        const DF df;
+        const hn::Rebind<std::int32_t, D32> di;
+        const hn::Rebind<std::int16_t, decltype(di)> di16;
+        const hn::Repartition<std::int16_t, decltype(di)> d16;
+        const hn::Rebind<std::uint16_t, D32> du16;
+        for (; at + 16 <= end; at += 16) {
+            V32 quotients[kRowVectors][4];
+            for (int half = 0; half < 2; ++half) {
+                const std::ptrdiff_t lane = at + 8 * half;
+                ForEachIndex<kRowVectors>([&](auto p) HWY_ATTR {
+                    V32 change[2];
+                    if constexpr (kChangeIn16) {
+                        const auto both =
+                            hn::Sub(hn::LoadU(d16, reinterpret_cast<const std::int16_t*>(
+                                                       col_[p] + lane + reach_)),
+                                    hn::LoadU(d16, reinterpret_cast<const std::int16_t*>(
+                                                       col_[p] + lane - reach_ - kBytes)));
+                        change[0] =
+                            hn::BitCast(D32(), hn::PromoteTo(di, hn::LowerHalf(di16, both)));
+                        change[1] =
+                            hn::BitCast(D32(), hn::PromoteTo(di, hn::UpperHalf(di16, both)));
+                    } else {
+                        for (int s = 0; s < 2; ++s) {
+                            change[s] = hn::Sub(
+                                hn::PromoteTo(D32(),
+                                              hn::LoadU(du16, col_[p] + lane + 4 * s + reach_)),
+                                hn::PromoteTo(D32(), hn::LoadU(du16, col_[p] + lane + 4 * s -
+                                                                         reach_ - kBytes)));
+                        }
+                    }
+                    for (int s = 0; s < 2; ++s) {
+                        const V32 sums = hn::Add(RunWithinStep<kBytes>(change[s]), carry_[p]);
+                        carry_[p] = CarryOf<kBytes>(sums);
+                        // Every product is within int32, so the conversion needs no fix-up.
+                        quotients[p][2 * half + s] = V32{_mm_cvtps_epi32(
+                            hn::Mul(hn::ConvertTo(df, hn::BitCast(di, sums)), multiplier[p]).raw)};
+                    }
+                });
+            }
+            ForEachIndex<kRowVectors>([&](auto p) HWY_ATTR {
+                const __m128i low = _mm_packs_epi32(quotients[p][0].raw, quotients[p][1].raw);
+                const __m128i high = _mm_packs_epi32(quotients[p][2].raw, quotients[p][3].raw);
+                if (out_[p] != nullptr) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out_[p] + at),
+                                     _mm_packus_epi16(low, high));
+                }
+            });
+        }
+    }
+#endif
 
     // Steps from `at` on while they start before `end`: four at a time while all four end by
     // it, then one at a time (the last of a row may hold fewer than four lanes).

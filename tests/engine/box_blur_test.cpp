@@ -202,6 +202,30 @@ TEST_P(BoxBlur24OnEachTarget, WholeWindowsOfRowsInGroups) {
     }
 }
 
+// Stripes of 0 and 255 wider than the windows, so that a window sum changes from one lane to the
+// next by 255 times the rows of its vertical window: 32385 and 32640 for 127 and 128 rows, which
+// the changes in 16 bits take, and 32895 for 129 rows, which they do not (at radiusY 64 the
+// rows near the top and bottom hold 65 to 128 rows).
+TEST_P(BoxBlur24OnEachTarget, WindowSumsChangingByTheMostAroundSixteenBits) {
+    const std::pair<int, int> radii[] = {{20, 63}, {20, 64}, {5, 64}, {1, 63}, {8, 100}};
+    for (const int bytesPerPixel : kPixelSizes) {
+        for (const int stripe : {50, 61}) {
+            std::mt19937 rng(13);
+            Picture p = RandomPictureOf(bytesPerPixel, rng, 300, 140);
+            for (int y = 0; y < p.height; ++y) {
+                for (int b = 0; b < bytesPerPixel * p.width; ++b) {
+                    p.bytes[static_cast<std::size_t>(y) * p.stride + b] =
+                        b / bytesPerPixel / stripe % 2 == 0 ? 0 : 255;
+                }
+            }
+            for (const auto& [rx, ry] : radii) {
+                ASSERT_EQ(Blur(Form::kFast, p, rx, ry), Blur(Form::kScalar, p, rx, ry))
+                    << Describe(p, rx, ry) << ", stripes of " << stripe;
+            }
+        }
+    }
+}
+
 // Windows of 201 x 201 bytes near 255: the sums come close to their bound of 201 * 201 * 255,
 // and a picture of 255 alone stays 255.
 TEST_P(BoxBlur24OnEachTarget, SumsNearTheirLargest) {
