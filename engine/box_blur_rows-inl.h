@@ -626,16 +626,14 @@ constexpr std::ptrdiff_t TransposedLanes(std::ptrdiff_t lanes) {
     return (lanes + 15) / 16 * 16 + 48;
 }
 
-// Four lanes of quotients of the eight rows, q[i] holding lane i of each row, as bytes: in each
-// 128-bit half h, four bytes of each of rows 4h..4h + 3, the lanes of a row together.
+// Four lanes of quotients of the eight rows as FloatQuotients makes them (the quotient in the low
+// byte of each 32-bit lane, 0 in the byte above it), q[i] holding lane i of each row, as bytes:
+// in each 128-bit half h, four bytes of each of rows 4h..4h + 3, the lanes of a row together.
 HWY_INLINE __m256i QuotientBytes(V32 q0, V32 q1, V32 q2, V32 q3) {
-    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(q0.raw, q1.raw),
-                                              _mm256_packus_epi32(q2.raw, q3.raw));
-    // Bytes 4c + r (lane c of row r) to 4r + c.
-    const __m256i rowsFirst =
-        _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
-                         13, 2, 6, 10, 14, 3, 7, 11, 15);
-    return _mm256_shuffle_epi8(bytes, rowsFirst);
+    // Bytes 0 and 1 of each 32-bit lane: lanes 0 and 1 (2 and 3); the bytes above are not used.
+    const __m256i low = _mm256_or_si256(q0.raw, _mm256_slli_epi32(q1.raw, 8));
+    const __m256i high = _mm256_or_si256(q2.raw, _mm256_slli_epi32(q3.raw, 8));
+    return _mm256_blend_epi16(low, _mm256_slli_epi32(high, 16), 0xAA);
 }
 
 // The bytes of 16 lanes of the eight rows, w[i] from QuotientBytes of lanes 4i..4i + 3, written
@@ -819,7 +817,6 @@ class TransposedGroup {
     static HWY_INLINE void Whole16(const std::uint16_t* lane0, std::ptrdiff_t reach,
                                    std::ptrdiff_t at, VF multiplier, V32 (&chains)[kBytes],
                                    std::uint8_t* const (&out)[kGroupRows]) {
-        const V32 wholeBits = hn::Set(D32(), kWholeFloatsBits);
         auto column = [lane0](std::ptrdiff_t l) HWY_ATTR {
             return V32{_mm256_cvtepu16_epi32(
                 _mm_load_si128(reinterpret_cast<const __m128i*>(lane0 + 8 * l)))};
@@ -832,7 +829,7 @@ class TransposedGroup {
                 const V32 change = hn::Sub(column(at + i + reach), column(at + i - reach - kBytes));
                 V32& sums = chains[i % kBytes];
                 sums = hn::Add(sums, change);
-                q[k] = hn::Sub(FloatQuotients(sums, multiplier), wholeBits);
+                q[k] = FloatQuotients(sums, multiplier);
             });
             w[four] = QuotientBytes(q[0], q[1], q[2], q[3]);
         });
