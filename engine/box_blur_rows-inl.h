@@ -611,9 +611,13 @@ void BlurRows(const Rows& rows, std::ptrdiff_t width, std::ptrdiff_t radiusX, bo
 // vector addition a lane of the rows, with no carry between blocks and no gathering of rows into
 // them. The column sums of the eight rows are transposed 16 lanes at a time into entries of eight
 // 16-bit lanes, one entry a lane of the rows, just ahead of the lanes that read them, and the
-// quotients of 16 lanes are transposed back into 16 bytes of each row. The windows cut at the
-// edges, and the fewer than 16 whole lanes left before the right edge, go as in RowsPass, two
-// rows at a time.
+// quotients of 16 lanes are transposed back into 16 bytes of each row, gathered by shifts and a
+// blend rather than packs (shuffles are what the pass runs short of). Where the eight rows'
+// vertical windows all hold the same rows (every row but those near the top and the bottom),
+// the whole row goes so, from lane 0: the windows cut at the edges divide in single precision
+// too, each by the multiplier proven for its own count (CutDivisors). In the other groups the
+// cut windows, and the fewer than 16 whole lanes left before the right edge, go as in RowsPass,
+// two rows at a time.
 constexpr int kGroupRows = 8;
 // The longest rows grouped: eight arrays of column sums and the entries of one row take 32 bytes
 // a lane, and wider rows than this leave the transposed pass's memory beyond the processor's
