@@ -158,8 +158,11 @@ struct RowDivisors {
 inline RowDivisors DivisorsFor(std::uint32_t rows, std::uint32_t columns) {
     const std::uint32_t pixels = rows * columns;
     const Reciprocal16 in16 = Reciprocal16Of(pixels);
-    return {ByteAlignedReciprocalOf(pixels), rows > 1 ? RowReciprocal(rows) : 0,
-            in16.multiplier != 0 ? 0.0f : FloatMultiplierFor(pixels), FloatOffset(pixels), in16,
+    return {ByteAlignedReciprocalOf(pixels),
+            rows > 1 ? RowReciprocal(rows) : 0,
+            in16.multiplier != 0 ? 0.0f : FloatMultiplierFor(pixels),
+            FloatOffset(pixels),
+            in16,
             rows};
 }
 
