@@ -292,7 +292,8 @@ struct BandLayout {
     int arrays;
     std::ptrdiff_t ringStride;
     // Offsets in bytes: `arrays` arrays of column sums, the ring of source rows, a row of zeros,
-    // the reciprocals near the edges, the transposed entries of a group (AVX2); then the whole.
+    // the reciprocals near the edges, the transposed entries of a group and the divisions of its
+    // cut windows (AVX2); then the whole.
     std::size_t columnBytes, ring, zeros, edges, transposed, total;
 
     template <int kBytes>
@@ -324,8 +325,12 @@ struct BandLayout {
         std::uint64_t transposedBytes = 0;
 #if HWY_TARGET == HWY_AVX2
         if (l.grouped) {
-            transposedBytes = sizeof(std::uint16_t) *
-                              static_cast<std::uint64_t>(TransposedLanes(l.lanes)) * kGroupRows;
+            const std::ptrdiff_t reach = kBytes * std::ptrdiff_t{radiusX};
+            transposedBytes =
+                sizeof(std::uint16_t) *
+                    static_cast<std::uint64_t>(TransposedLanes(l.lanes, reach, kBytes)) *
+                    kGroupRows +
+                2 * sizeof(float) * static_cast<std::uint64_t>(CutDivisors::Entries(reach));
         }
 #endif
         const std::uint64_t total = transposed + transposedBytes;
@@ -356,6 +361,11 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
     }
 #if HWY_TARGET == HWY_AVX2
     auto* const transposed = reinterpret_cast<std::uint16_t*>(scratch + layout.transposed);
+    const std::ptrdiff_t cutEntries = CutDivisors::Entries(kBytes * std::ptrdiff_t{radiusX});
+    auto* const cutFloats = reinterpret_cast<float*>(
+        transposed + TransposedLanes(lanes, kBytes * std::ptrdiff_t{radiusX}, kBytes) * kGroupRows);
+    CutDivisors cut(width, kBytes, radiusX, cutFloats,
+                    reinterpret_cast<std::int32_t*>(cutFloats + cutEntries));
 #endif
 
     BandSource source(pixels, height, stride, lanes, radiusY, band, layout.ringStride,
@@ -411,7 +421,15 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
 #if HWY_TARGET == HWY_AVX2
         if (layout.grouped && count == kGroupRows && runningSums &&
             TransposedGroup<kBytes>::Takes(rows, width, radiusX)) {
-            TransposedGroup<kBytes>(rows, width, radiusX, height > 1, transposed).Run();
+            // Rows whose windows all hold the same rows take the whole row transposed.
+            bool sameRows = true;
+            for (const RowToBlur& row : rows) {
+                sameRows = sameRows && row.divisors.rows == rows[0].divisors.rows;
+            }
+            const bool across = sameRows && cut.For(rows[0].divisors);
+            TransposedGroup<kBytes>(rows, width, radiusX, height > 1, transposed,
+                                    across ? &cut : nullptr)
+                .Run();
             continue;
         }
 #endif

@@ -152,13 +152,18 @@ struct RowDivisors {
     float byFloat;          // FloatMultiplierFor the whole window's count, or 0
     std::uint32_t lowered;  // FloatOffset of that count, for the division by byFloat
     Reciprocal16 in16;      // Reciprocal16Of that count, multiplier 0 for none
+    std::uint32_t rows;     // the rows of the vertical windows
 };
 
 inline RowDivisors DivisorsFor(std::uint32_t rows, std::uint32_t columns) {
     const std::uint32_t pixels = rows * columns;
     const Reciprocal16 in16 = Reciprocal16Of(pixels);
-    return {ByteAlignedReciprocalOf(pixels), rows > 1 ? RowReciprocal(rows) : 0,
-            in16.multiplier != 0 ? 0.0f : FloatMultiplierFor(pixels), FloatOffset(pixels), in16};
+    return {ByteAlignedReciprocalOf(pixels),
+            rows > 1 ? RowReciprocal(rows) : 0,
+            in16.multiplier != 0 ? 0.0f : FloatMultiplierFor(pixels),
+            FloatOffset(pixels),
+            in16,
+            rows};
 }
 
 #endif  // ENGINE_BLUR_HAS_VECTORS

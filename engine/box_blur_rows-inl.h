@@ -707,31 +707,114 @@ void BlurRows(const Rows& rows, std::ptrdiff_t width, std::ptrdiff_t radiusX, bo
 // vector addition a lane of the rows, with no carry between blocks and no gathering of rows into
 // them. The column sums of the eight rows are transposed 16 lanes at a time into entries of eight
 // 16-bit lanes, one entry a lane of the rows, just ahead of the lanes that read them, and the
-// quotients of 16 lanes are transposed back into 16 bytes of each row. The windows cut at the
-// edges, and the fewer than 16 whole lanes left before the right edge, go as in RowsPass, two
-// rows at a time.
+// quotients of 16 lanes are transposed back into 16 bytes of each row, gathered by shifts and a
+// blend rather than packs (shuffles are what the pass runs short of). Where the eight rows'
+// vertical windows all hold the same rows (every row but those near the top and the bottom),
+// the whole row goes so, from lane 0: the windows cut at the edges divide in single precision
+// too, each by the multiplier proven for its own count (CutDivisors). In the other groups the
+// cut windows, and the fewer than 16 whole lanes left before the right edge, go as in RowsPass,
+// two rows at a time.
 constexpr int kGroupRows = 8;
 // The longest rows grouped: eight arrays of column sums and the entries of one row take 32 bytes
 // a lane, and wider rows than this leave the transposed pass's memory beyond the processor's
 // second-level cache, where it runs slower than two rows at a time.
 constexpr std::ptrdiff_t kMostGroupedLanes = 8192;
 
-// Lanes of the transposed entries a row group needs, at most: the row's lanes, a step of 16
-// before lane 0 and two after the last.
-constexpr std::ptrdiff_t TransposedLanes(std::ptrdiff_t lanes) {
-    return (lanes + 15) / 16 * 16 + 48;
+// Lanes of the transposed entries a row group needs, at most: the row's lanes in steps of 16,
+// with the reach of the windows and a step of 16 on either side, and one step more.
+constexpr std::ptrdiff_t TransposedLanes(std::ptrdiff_t lanes, std::ptrdiff_t reach,
+                                         std::ptrdiff_t bytes) {
+    return (lanes + 15) / 16 * 16 + 2 * ((reach + bytes + 15) / 16 * 16) + 48;
 }
 
-// Four lanes of quotients of the eight rows, q[i] holding lane i of each row, as bytes: in each
-// 128-bit half h, four bytes of each of rows 4h..4h + 3, the lanes of a row together.
+// The divisions of the windows that the picture cuts at the left or the right, in single
+// precision, for a row whose vertical windows hold `rows` rows: for each lane of the steps of 16
+// that hold such windows, the multiplier proven for its window's count and what raises the
+// row's lowered window sums (lowered for the whole windows' count) to sums lowered for that
+// count. The whole windows among those steps, and the lanes past the row, take the whole
+// windows' own.
+class CutDivisors {
+  public:
+    // Entries of each table for a reach of `reach` lanes, at most.
+    static constexpr std::ptrdiff_t Entries(std::ptrdiff_t reach) {
+        return 2 * ((reach + 15) / 16 * 16) + 32;
+    }
+
+    // `multipliers` and `raise`: Entries(bytes * radiusX) each.
+    CutDivisors(int width, int bytes, int radiusX, float* multipliers, std::int32_t* raise)
+        : width_(width),
+          bytes_(bytes),
+          radiusX_(radiusX),
+          rowEnd_((std::ptrdiff_t{bytes} * width + 15) / 16 * 16),
+          left_(std::min((std::ptrdiff_t{bytes} * radiusX + 15) / 16 * 16, rowEnd_)),
+          right_(std::max(std::ptrdiff_t{bytes} * (width - radiusX) / 16 * 16, left_)),
+          multipliers_(multipliers),
+          raise_(raise) {}
+
+    // Made for rows whose windows divide as `whole` does; false where some count of their cut
+    // windows has no proven multiplier.
+    bool For(const RowDivisors& whole) {
+        if (whole.rows != rows_) {
+            rows_ = whole.rows;
+            made_ = Make(whole, 0, left_) && Make(whole, right_, rowEnd_);
+        }
+        return made_;
+    }
+
+    // Whether the step of 16 lanes at `at` holds windows cut at an edge.
+    bool Cuts(std::ptrdiff_t at) const { return at < left_ || at >= right_; }
+    // The first entry of such a step.
+    std::ptrdiff_t EntryOf(std::ptrdiff_t at) const {
+        return at < left_ ? at : at - right_ + left_;
+    }
+    const float* Multipliers() const { return multipliers_; }
+    const std::int32_t* Raise() const { return raise_; }
+
+  private:
+    bool Make(const RowDivisors& whole, std::ptrdiff_t from, std::ptrdiff_t to) {
+        const std::ptrdiff_t lanes = std::ptrdiff_t{bytes_} * width_;
+        for (std::ptrdiff_t at = from; at < to; ++at) {
+            const std::ptrdiff_t e = EntryOf(at);
+            multipliers_[e] = whole.byFloat;
+            raise_[e] = 0;
+            if (at >= lanes) {
+                continue;
+            }
+            const std::ptrdiff_t x = at / bytes_;
+            const auto columns =
+                static_cast<std::uint32_t>(std::min<std::ptrdiff_t>(x + radiusX_, width_ - 1) -
+                                           std::max<std::ptrdiff_t>(x - radiusX_, 0) + 1);
+            const std::uint32_t pixels = whole.rows * columns;
+            multipliers_[e] = FloatMultiplierFor(pixels);
+            if (multipliers_[e] == 0.0f) {
+                return false;
+            }
+            raise_[e] = static_cast<std::int32_t>(whole.lowered) -
+                        static_cast<std::int32_t>(FloatOffset(pixels));
+        }
+        return true;
+    }
+
+    const int width_;
+    const int bytes_;
+    const int radiusX_;
+    const std::ptrdiff_t rowEnd_;  // the row's lanes in whole steps of 16
+    const std::ptrdiff_t left_;    // the steps of windows cut at the left end here
+    const std::ptrdiff_t right_;   // and those of windows cut at the right start here
+    float* const multipliers_;
+    std::int32_t* const raise_;
+    std::uint32_t rows_ = 0;
+    bool made_ = false;
+};
+
+// Four lanes of quotients of the eight rows as FloatQuotients makes them (the quotient in the low
+// byte of each 32-bit lane, 0 in the byte above it), q[i] holding lane i of each row, as bytes:
+// in each 128-bit half h, four bytes of each of rows 4h..4h + 3, the lanes of a row together.
 HWY_INLINE __m256i QuotientBytes(V32 q0, V32 q1, V32 q2, V32 q3) {
-    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(q0.raw, q1.raw),
-                                              _mm256_packus_epi32(q2.raw, q3.raw));
-    // Bytes 4c + r (lane c of row r) to 4r + c.
-    const __m256i rowsFirst =
-        _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
-                         13, 2, 6, 10, 14, 3, 7, 11, 15);
-    return _mm256_shuffle_epi8(bytes, rowsFirst);
+    // Bytes 0 and 1 of each 32-bit lane: lanes 0 and 1 (2 and 3); the bytes above are not used.
+    const __m256i low = _mm256_or_si256(q0.raw, _mm256_slli_epi32(q1.raw, 8));
+    const __m256i high = _mm256_or_si256(q2.raw, _mm256_slli_epi32(q3.raw, 8));
+    return _mm256_blend_epi16(low, _mm256_slli_epi32(high, 16), 0xAA);
 }
 
 // The bytes of 16 lanes of the eight rows, w[i] from QuotientBytes of lanes 4i..4i + 3, written
@@ -776,12 +859,16 @@ class TransposedGroup {
         return MiddleEnd(lanes, kBytes * radiusX, start) > start;
     }
 
-    // `entries`: TransposedLanes(kBytes width) entries of eight lanes, aligned.
+    // `entries`: TransposedLanes(kBytes width, kBytes radiusX, kBytes) entries of eight lanes,
+    // aligned. `cut`: where the rows' windows all hold the same rows, the divisions of their cut
+    // windows, and then the whole row is transposed; else none.
     HWY_INLINE TransposedGroup(const RowToBlur (&rows)[kGroupRows], std::ptrdiff_t width,
-                               std::ptrdiff_t radiusX, bool aboveOne, std::uint16_t* entries)
+                               std::ptrdiff_t radiusX, bool aboveOne, std::uint16_t* entries,
+                               const CutDivisors* cut)
         : width_(width),
           radiusX_(radiusX),
           aboveOne_(aboveOne),
+          cut_(cut),
           reach_(kBytes * radiusX),
           start_(Pass::LeftEnd(kBytes * width, reach_)),
           end_(MiddleEnd(kBytes * width, reach_, start_)),
@@ -799,6 +886,10 @@ class TransposedGroup {
     // The cut windows at the left, the whole windows of lanes start_..end_ - 1 transposed (the
     // entries made 16 lanes at a time just ahead of the lanes that read them), then the rest.
     HWY_INLINE void Run() {
+        if (cut_ != nullptr) {
+            RunAcross();
+            return;
+        }
         V32 chains[kBytes];
         Left(chains);
         const VF multiplier = hn::Load(DF(), multipliers_);
@@ -828,6 +919,111 @@ class TransposedGroup {
     using Pass = RowsPass<kBytes>;
     static constexpr int kPairs = kGroupRows / kRows;
     static constexpr int kBlockLanes = 4;
+
+    // The whole row transposed, 16 lanes at a time from lane 0, the cut windows divided by the
+    // multipliers of their own counts.
+    HWY_INLINE void RunAcross() {
+        V32 chains[kBytes];
+        Prime(chains);
+        const VF multiplier = hn::Load(DF(), multipliers_);
+        const std::ptrdiff_t reach = reach_;
+        const std::ptrdiff_t lanes = kBytes * width_;
+        const std::ptrdiff_t first = (-reach - kBytes) & ~std::ptrdiff_t{15};
+        std::uint16_t* const entries = entries_;
+        const std::uint16_t* const lane0 = entries - 8 * first;
+        const CutDivisors& cut = *cut_;
+        std::uint8_t* out[kGroupRows];
+        const std::uint16_t* col[kGroupRows];
+        for (int r = 0; r < kGroupRows; ++r) {
+            out[r] = out_[r];
+            col[r] = col_[r];
+        }
+        std::ptrdiff_t put = first;
+        for (std::ptrdiff_t at = 0; at < lanes; at += 16) {
+            for (; put < at + 16 + reach; put += 16) {
+                Transpose(col, put, entries + 8 * (put - first));
+            }
+            __m256i w[4];
+            if (cut.Cuts(at)) {
+                const std::ptrdiff_t e = cut.EntryOf(at);
+                Quotients16<true>(lane0, reach, at, multiplier, cut.Multipliers() + e,
+                                  cut.Raise() + e, chains, w);
+            } else {
+                Quotients16<false>(lane0, reach, at, multiplier, nullptr, nullptr, chains, w);
+            }
+            if (at + 16 <= lanes) {
+                StoreTransposedBytes(w, out, at);
+            } else {
+                // The last step ends past the row: its bytes up to the end only.
+                alignas(16) std::uint8_t last[kGroupRows][16];
+                std::uint8_t* const to[kGroupRows] = {last[0], last[1], last[2], last[3],
+                                                      last[4], last[5], last[6], last[7]};
+                StoreTransposedBytes(w, to, 0);
+                for (int r = 0; r < kGroupRows; ++r) {
+                    if (out[r] != nullptr) {
+                        std::memcpy(out[r] + at, last[r], static_cast<std::size_t>(lanes - at));
+                    }
+                }
+            }
+        }
+    }
+
+    // The chains as they enter lane 0: chain c holds the lowered window sum of lane c - kBytes of
+    // each row, made by RowsPass.
+    HWY_INLINE void Prime(V32 (&chains)[kBytes]) {
+        alignas(32) std::uint32_t carries[kPairs][kRows * kBlockLanes] = {};
+        for (int p = 0; p < kPairs; ++p) {
+            Pass(pairs_[p], width_, radiusX_, aboveOne_).StoreCarry(carries[p]);
+        }
+        ChainsOf(carries, chains);
+    }
+
+    static HWY_INLINE void ChainsOf(const std::uint32_t (&carries)[kPairs][kRows * kBlockLanes],
+                                    V32 (&chains)[kBytes]) {
+        alignas(32) std::uint32_t lanes[kGroupRows];
+        for (int c = 0; c < kBytes; ++c) {
+            for (int r = 0; r < kGroupRows; ++r) {
+                lanes[r] = carries[r / kRows][kBlockLanes * (r % kRows) + c];
+            }
+            chains[c] = hn::Load(D32(), lanes);
+        }
+    }
+
+    // The quotients of lanes at..at + 15 in single precision from their entries at lane0 + 8 l,
+    // as bytes in w (QuotientBytes of lanes 4i..4i + 3 in w[i]): chain c holds the lowered window
+    // sums of lanes at - kBytes + c, at + c, ... in turn, and after them those of at + 16 -
+    // kBytes + c. Where kCut, lane at + i divides by multipliers[i] after its sum is raised by
+    // raise[i]; else all by `multiplier`.
+    template <bool kCut>
+    static HWY_INLINE void Quotients16(const std::uint16_t* lane0, std::ptrdiff_t reach,
+                                       std::ptrdiff_t at, VF multiplier, const float* multipliers,
+                                       const std::int32_t* raise, V32 (&chains)[kBytes],
+                                       __m256i (&w)[4]) {
+        auto column = [lane0](std::ptrdiff_t l) HWY_ATTR {
+            return V32{_mm256_cvtepu16_epi32(
+                _mm_load_si128(reinterpret_cast<const __m128i*>(lane0 + 8 * l)))};
+        };
+        ForEachIndex<4>([&](auto four) HWY_ATTR {
+            V32 q[4];
+            ForEachIndex<4>([&](auto k) HWY_ATTR {
+                constexpr int i = 4 * decltype(four)::value + decltype(k)::value;
+                const V32 change = hn::Sub(column(at + i + reach), column(at + i - reach - kBytes));
+                V32& sums = chains[i % kBytes];
+                sums = hn::Add(sums, change);
+                if constexpr (kCut) {
+                    q[k] = FloatQuotients(hn::Add(sums, V32{_mm256_set1_epi32(raise[i])}),
+                                          VF{_mm256_broadcast_ss(multipliers + i)});
+                } else {
+                    q[k] = FloatQuotients(sums, multiplier);
+                }
+            });
+            w[four] = QuotientBytes(q[0], q[1], q[2], q[3]);
+        });
+        // Lane at + 16 + c belongs to the chain of lane at + (16 + c) mod kBytes.
+        V32 next[kBytes];
+        ForEachIndex<kBytes>([&](auto c) HWY_ATTR { next[c] = chains[(16 + c) % kBytes]; });
+        ForEachIndex<kBytes>([&](auto c) HWY_ATTR { chains[c] = next[c]; });
+    }
 
     // The end of the lanes taken here: whole steps of 16 from `start`.
     static constexpr std::ptrdiff_t MiddleEnd(std::ptrdiff_t lanes, std::ptrdiff_t reach,
@@ -879,13 +1075,7 @@ class TransposedGroup {
             pass.Left(at);
             pass.StoreCarry(carries[p]);
         }
-        alignas(32) std::uint32_t lanes[kGroupRows];
-        for (int c = 0; c < kBytes; ++c) {
-            for (int r = 0; r < kGroupRows; ++r) {
-                lanes[r] = carries[r / kRows][kBlockLanes * (r % kRows) + c];
-            }
-            chains[c] = hn::Load(D32(), lanes);
-        }
+        ChainsOf(carries, chains);
     }
 
     // The rest of each row by RowsPass from end_ on, the chains holding the lowered window sums
@@ -915,7 +1105,6 @@ class TransposedGroup {
     static HWY_INLINE void Whole16(const std::uint16_t* lane0, std::ptrdiff_t reach,
                                    std::ptrdiff_t at, VF multiplier, V32 (&chains)[kBytes],
                                    std::uint8_t* const (&out)[kGroupRows]) {
-        const V32 wholeBits = hn::Set(D32(), kWholeFloatsBits);
         auto column = [lane0](std::ptrdiff_t l) HWY_ATTR {
             return V32{_mm256_cvtepu16_epi32(
                 _mm_load_si128(reinterpret_cast<const __m128i*>(lane0 + 8 * l)))};
@@ -928,7 +1117,7 @@ class TransposedGroup {
                 const V32 change = hn::Sub(column(at + i + reach), column(at + i - reach - kBytes));
                 V32& sums = chains[i % kBytes];
                 sums = hn::Add(sums, change);
-                q[k] = hn::Sub(FloatQuotients(sums, multiplier), wholeBits);
+                q[k] = FloatQuotients(sums, multiplier);
             });
             w[four] = QuotientBytes(q[0], q[1], q[2], q[3]);
         });
@@ -942,6 +1131,7 @@ class TransposedGroup {
     const std::ptrdiff_t width_;
     const std::ptrdiff_t radiusX_;
     const bool aboveOne_;
+    const CutDivisors* const cut_;
     const std::ptrdiff_t reach_;
     const std::ptrdiff_t start_;  // the first lane taken here
     const std::ptrdiff_t end_;    // and the end
