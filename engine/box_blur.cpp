@@ -22,6 +22,7 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -499,8 +500,34 @@ std::size_t BoxBlurBandScratchBytes(int width, int height, int bytesPerPixel, in
                                                   band);
 }
 
+namespace {
+
+// The divisions in single precision are proven for rounding to the nearest, the processor's mode
+// unless the program has asked for another; such a mode of the caller's holds again afterwards.
+class RoundingToNearest {
+  public:
+    RoundingToNearest() : mode_(std::fegetround()) {
+        if (mode_ != FE_TONEAREST) {
+            std::fesetround(FE_TONEAREST);
+        }
+    }
+    ~RoundingToNearest() {
+        if (mode_ != FE_TONEAREST) {
+            std::fesetround(mode_);
+        }
+    }
+    RoundingToNearest(const RoundingToNearest&) = delete;
+    RoundingToNearest& operator=(const RoundingToNearest&) = delete;
+
+  private:
+    const int mode_;
+};
+
+}  // namespace
+
 void BoxBlurBandIn(std::uint8_t* pixels, int width, int height, int stride, int bytesPerPixel,
                    int radiusX, int radiusY, const BandEdges& band, std::uint8_t* scratch) {
+    const RoundingToNearest rounding;
     HWY_DYNAMIC_DISPATCH(BoxBlurBandSimd)
     (pixels, width, height, stride, bytesPerPixel, radiusX, radiusY, band, scratch);
 }

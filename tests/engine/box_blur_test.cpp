@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfenv>
 #include <climits>
 #include <cstdint>
 #include <iostream>
@@ -222,6 +223,27 @@ TEST_P(BoxBlur24OnEachTarget, WindowSumsChangingByTheMostAroundSixteenBits) {
                 ASSERT_EQ(Blur(Form::kFast, p, rx, ry), Blur(Form::kScalar, p, rx, ry))
                     << Describe(p, rx, ry) << ", stripes of " << stripe;
             }
+        }
+    }
+}
+
+// A program may round its floating-point arithmetic otherwise than to the nearest: the blur's
+// divisions in single precision give the same bytes, and the program's mode is its own again.
+TEST_P(BoxBlur24OnEachTarget, TheCallersRoundingModeChangesNothing) {
+    const std::pair<int, int> radii[] = {{1, 1}, {3, 3}, {5, 20}, {20, 20}, {100, 100}};
+    std::mt19937 rng(21);
+    for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        for (const auto& [rx, ry] : radii) {
+            const Picture p = RandomPictureOf(3, rng, 2 * rx + 40, 2 * ry + 20);
+            const std::vector<std::uint8_t> expected = Blur(Form::kScalar, p, rx, ry);
+            ASSERT_EQ(std::fesetround(mode), 0);
+            const std::vector<std::uint8_t> fast = Blur(Form::kFast, p, rx, ry);
+            const std::vector<std::uint8_t> bands = Blur(Form::kBands, p, rx, ry, 3);
+            const int after = std::fegetround();
+            std::fesetround(FE_TONEAREST);
+            EXPECT_EQ(after, mode);
+            ASSERT_EQ(fast, expected) << Describe(p, rx, ry) << ", mode " << mode;
+            ASSERT_EQ(bands, expected) << Describe(p, rx, ry) << ", mode " << mode << ", bands";
         }
     }
 }
