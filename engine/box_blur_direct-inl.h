@@ -209,9 +209,29 @@ class StreamedSums {
 };
 #endif
 
+// The quotients of two vectors of window sums, below 256, as bytes at `out`: on AVX2 in one
+// store of a whole vector (the packing of two vectors costs what that of one does).
+HWY_INLINE void StoreMeansOfTwo(hn::Vec<DDirect> first, hn::Vec<DDirect> second,
+                                std::uint8_t* out) {
+    const DDirect d;
+    const hn::Rebind<std::uint8_t, DDirect> d8;
+#if HWY_TARGET == HWY_AVX2
+    (void)d;
+    (void)d8;
+    const __m256i packed = _mm256_packus_epi16(first.raw, second.raw);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+#else
+    const hn::RebindToSigned<DDirect> di;
+    const auto n = static_cast<std::ptrdiff_t>(hn::Lanes(d));
+    hn::StoreU(hn::DemoteTo(d8, hn::BitCast(di, first)), d8, out);
+    hn::StoreU(hn::DemoteTo(d8, hn::BitCast(di, second)), d8, out + n);
+#endif
+}
+
 // One row's whole vectors from lane 0 on, their window sums from `sums`, then one vector that
 // ends at the row's end: the vectors that reach an edge take their reciprocals from the table,
-// those between share the whole window's.
+// those between share the whole window's, two vectors at a time.
 template <int kBytes, int kRadius, class Sums>
 HWY_INLINE void BlurRowDirectWith(Sums sums, const std::uint16_t* col, std::uint8_t* out,
                                   std::ptrdiff_t lanes, const EdgeReciprocals& edges) {
@@ -231,11 +251,21 @@ HWY_INLINE void BlurRowDirectWith(Sums sums, const std::uint16_t* col, std::uint
     };
     const V wholeMultiplier = hn::Set(d, edges.Whole().multiplier);
     const V wholePower = hn::Set(d, edges.Whole().power);
+    auto whole = [&](V windows) HWY_ATTR {
+        return hn::MulHigh(hn::MulHigh(windows, wholeMultiplier), wholePower);
+    };
     const std::ptrdiff_t edge = edges.Edge();
     std::ptrdiff_t at = 0;
     for (; at < edge && at + n <= lanes; at += n) {
         nearEdge(at, sums.At(at));
         sums.MoveOn(at);
+    }
+    for (; at + 2 * n <= lanes - edge; at += 2 * n) {
+        const V first = whole(sums.At(at));
+        sums.MoveOn(at);
+        const V second = whole(sums.At(at + n));
+        sums.MoveOn(at + n);
+        StoreMeansOfTwo(first, second, out + at);
     }
     for (; at + n <= lanes - edge; at += n) {
         store(at, sums.At(at), wholeMultiplier, wholePower);
