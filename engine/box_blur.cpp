@@ -93,6 +93,32 @@ void UpdateColumns(const std::uint16_t* from, const RowUpdate* updates, std::ptr
     const hn::Rebind<std::uint8_t, decltype(d)> d8;
     const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(hn::Lanes(d));
     std::ptrdiff_t l = 0;
+#if HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
+    // On SSE4 and SSSE3, 16 lanes at a time from whole vectors of bytes: the entering and leaving
+    // bytes interleaved into pairs, which one multiply-add by (1, -1) turns into their 16-bit
+    // differences, eight lanes a vector in order.
+    const __m128i difference = _mm_set1_epi16(static_cast<short>(0xFF01));
+    for (; l + 2 * n <= lanes; l += 2 * n) {
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + l));
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + l + n));
+        for (int k = 0; k < kCount; ++k) {
+            const RowUpdate& row = rows[k];
+            const __m128i entering =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.enter + l));
+            const __m128i leaving =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.leave + l));
+            if (row.save != nullptr) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row.save + l), entering);
+            }
+            low = _mm_add_epi16(
+                low, _mm_maddubs_epi16(_mm_unpacklo_epi8(entering, leaving), difference));
+            high = _mm_add_epi16(
+                high, _mm_maddubs_epi16(_mm_unpackhi_epi8(entering, leaving), difference));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row.to + l), low);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row.to + l + n), high);
+        }
+    }
+#endif
     for (; l + n <= lanes; l += n) {
         auto sums = hn::LoadU(d, from + l);
         for (int k = 0; k < kCount; ++k) {
