@@ -13,9 +13,8 @@
 // divides them (engine/box_blur_division-inl.h, engine/exact_division.h).
 //
 // In place: a row's source bytes are still needed as the leaving row radiusY + 1 rows after
-// they are overwritten, so each row is kept in a ring of 2 radiusY + 1 rows when it enters a
-// window, from the bytes the vertical pass loads then (a store, and no other load), in the place
-// of the row leaving as it enters. Everything else is read before it is written.
+// they are overwritten, so each row is copied into a ring of radiusY + 1 rows just before its
+// blurred bytes replace it. Everything else is read before it is written.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/box_blur.cpp"
@@ -70,20 +69,20 @@ bool CutsIntoBands() {
 
 // What the vertical pass does for one row: its column sums `to` from those of the row above,
 // with the source row that enters its vertical window added and the one that leaves it taken
-// away (a row of zeros where none does), and, where `save` is given, the entering row's bytes
-// kept there, as loaded, for the row that it leaves later, after it has been overwritten.
+// away (a row of zeros where none does), and, where `save` is given, its source bytes kept
+// there before the row is overwritten.
 struct RowUpdate {
     const std::uint8_t* enter;
     const std::uint8_t* leave;
+    const std::uint8_t* source;
     std::uint8_t* save;  // none: not kept
     std::uint16_t* to;
 };
 
 // The vertical pass of kCount rows one after the other, the first from the column sums `from`,
-// in one sweep along the row: the sums pass from row to row in registers. Each row keeps its
-// entering bytes after its leaving row is read, as row by row, so that it may keep them in the
-// place of its own leaving row or of one of the rows before it; `from` may be the first row's
-// `to`.
+// in one sweep along the row: the sums pass from row to row in registers. Each row's source
+// bytes are kept after its leaving row is read, as row by row, so that a row may keep them in
+// the place of a leaving row of the rows before it; `from` may be the first row's `to`.
 template <int kCount>
 void UpdateColumns(const std::uint16_t* from, const RowUpdate* updates, std::ptrdiff_t lanes) {
     // A copy of its own, which no store of the sweep can touch: the pointers stay in registers.
@@ -108,7 +107,8 @@ void UpdateColumns(const std::uint16_t* from, const RowUpdate* updates, std::ptr
             const __m128i leaving =
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.leave + l));
             if (row.save != nullptr) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(row.save + l), entering);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row.save + l),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.source + l)));
             }
             low = _mm_add_epi16(
                 low, _mm_maddubs_epi16(_mm_unpacklo_epi8(entering, leaving), difference));
@@ -123,12 +123,12 @@ void UpdateColumns(const std::uint16_t* from, const RowUpdate* updates, std::ptr
         auto sums = hn::LoadU(d, from + l);
         for (int k = 0; k < kCount; ++k) {
             const RowUpdate& row = rows[k];
-            const auto enteringBytes = hn::LoadU(d8, row.enter + l);
+            const auto entering = hn::PromoteTo(d, hn::LoadU(d8, row.enter + l));
             const auto leaving = hn::PromoteTo(d, hn::LoadU(d8, row.leave + l));
             if (row.save != nullptr) {
-                hn::StoreU(enteringBytes, d8, row.save + l);
+                hn::StoreU(hn::LoadU(d8, row.source + l), d8, row.save + l);
             }
-            sums = hn::Sub(hn::Add(sums, hn::PromoteTo(d, enteringBytes)), leaving);
+            sums = hn::Sub(hn::Add(sums, entering), leaving);
             hn::StoreU(sums, d, row.to + l);
         }
     }
@@ -136,10 +136,9 @@ void UpdateColumns(const std::uint16_t* from, const RowUpdate* updates, std::ptr
         int sum = from[l];
         for (int k = 0; k < kCount; ++k) {
             const RowUpdate& row = rows[k];
-            const std::uint8_t entering = row.enter[l];
-            sum += entering - row.leave[l];
+            sum += row.enter[l] - row.leave[l];
             if (row.save != nullptr) {
-                row.save[l] = entering;
+                row.save[l] = row.source[l];
             }
             row.to[l] = static_cast<std::uint16_t>(sum);
         }
@@ -147,15 +146,14 @@ void UpdateColumns(const std::uint16_t* from, const RowUpdate* updates, std::ptr
 }
 
 // The rows of the ring of a band: none for a band so short that its rows are all read before
-// any is overwritten. A row is kept from when it enters a window until it leaves one, 2 radiusY
-// + 1 rows later, in the place of the row that leaves as it enters.
+// any is overwritten.
 int RingRowsOf(const BandEdges& band, int radiusY) {
-    return band.last - band.first >= radiusY + 2 ? 2 * radiusY + 1 : 0;
+    return band.last - band.first >= radiusY + 2 ? radiusY + 1 : 0;
 }
 
 // The source rows of one band as its blur reads them: the band's own rows in place until they
-// are overwritten, then from a ring of the rows that have entered a window and have yet to leave
-// one, kept as they enter; the rows beyond the band from the copies of its edges.
+// are overwritten, then from a ring of the radiusY + 1 rows overwritten last, which have yet to
+// leave a window; the rows beyond the band from the copies of its edges.
 class BandSource {
   public:
     // `ring`: ringRows * ringStride bytes; `zeros`: `lanes` bytes, which it fills.
@@ -190,8 +188,8 @@ class BandSource {
     }
 
     // The vertical pass of row y into the column sums `to`: the rows that enter and leave its
-    // window (zeros beyond the picture), and the ring's place for the entering row's bytes,
-    // which a later row takes as its leaving row once the entering one is overwritten.
+    // window (zeros beyond the picture), and the ring's place for its source bytes, which a
+    // later row takes as its leaving row once this one is overwritten.
     RowUpdate UpdateOf(int y, std::uint16_t* to) const {
         const int entering = EnteringRow(y, radiusY_, height_);
         const int leaving = LeavingRow(y, radiusY_);
@@ -199,27 +197,28 @@ class BandSource {
                 leaving < 0             ? zeros_
                 : leaving < band_.first ? Unread(leaving)
                                         : Saved(leaving),
-                SaveOf(entering), to};
+                Row(y), ringRows_ > 0 ? Saved(y) : nullptr, to};
     }
 
-    // Source row r added to the column sums `to`, and kept where it will leave a window: the
-    // sums of the band's first row are made so.
-    RowUpdate Adding(int r, std::uint16_t* to) const { return {Unread(r), zeros_, SaveOf(r), to}; }
+    // Source row r added to the column sums `to`, and nothing kept: the sums of the band's first
+    // row are made so.
+    RowUpdate Adding(int r, std::uint16_t* to) const {
+        return {Unread(r), zeros_, nullptr, nullptr, to};
+    }
 
-    // The first row's sums already hold its window, and its rows are kept: nothing to do.
-    RowUpdate Unchanged(std::uint16_t* to) const { return {zeros_, zeros_, nullptr, to}; }
+    // The first row's sums already hold its window: the vertical pass keeps its source bytes
+    // only.
+    RowUpdate KeepingOnly(int y, std::uint16_t* to) const {
+        RowUpdate update = UpdateOf(y, to);
+        update.enter = update.leave = zeros_;
+        return update;
+    }
 
     int AboveFirst() const { return aboveFirst_; }
 
   private:
     std::uint8_t* Saved(int r) const {
         return ring_ + static_cast<std::ptrdiff_t>(r % ringRows_) * ringStride_;
-    }
-
-    // Where entering row r is kept: only the band's own rows leave a window of the band after
-    // the band has overwritten them.
-    std::uint8_t* SaveOf(int r) const {
-        return ringRows_ > 0 && r >= band_.first && r < band_.last ? Saved(r) : nullptr;
     }
 
     std::uint8_t* const pixels_;
@@ -377,8 +376,8 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
         // rows; the band's first row has its sums already.
         RowUpdate updates[kGroupRows];
         for (int k = 0; k < count; ++k) {
-            updates[k] =
-                y + k == band.first ? source.Unchanged(col[k]) : source.UpdateOf(y + k, col[k]);
+            updates[k] = y + k == band.first ? source.KeepingOnly(y + k, col[k])
+                                             : source.UpdateOf(y + k, col[k]);
         }
         const std::uint16_t* above = y == band.first ? col[0] : col[arrays - 1];
         // kRows rows a sweep: more rows would read and write more rows of memory at once than

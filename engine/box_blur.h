@@ -23,7 +23,7 @@ using quorblend::kMinRadius;
 
 // The fastest form this processor runs, in place: SIMD chosen once at run time (Highway),
 // output byte for byte that of BoxBlurScalar. Besides its column sums it keeps a copy of the
-// 2 radiusY + 1 source rows that have entered a window and are yet to leave one. A processor
+// radiusY + 1 source rows last overwritten, which have yet to leave a window. A processor
 // without SIMD of the kinds built in (on x86, SSSE3 and up) runs BoxBlurScalar from a copy of
 // the picture.
 void BoxBlur(std::uint8_t* pixels, int width, int height, int stride, int bytesPerPixel,
