@@ -214,9 +214,81 @@ class StreamedSums {
 };
 #endif
 
+// The quotients of two vectors of window sums, below 256, as bytes at `out`: on AVX2 in one
+// store of a whole vector (the packing of two vectors costs what that of one does).
+HWY_INLINE void StoreMeansOfTwo(hn::Vec<DDirect> first, hn::Vec<DDirect> second,
+                                std::uint8_t* out) {
+    const DDirect d;
+    const hn::Rebind<std::uint8_t, DDirect> d8;
+#if HWY_TARGET == HWY_AVX2
+    (void)d;
+    (void)d8;
+    const __m256i packed = _mm256_packus_epi16(first.raw, second.raw);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+#else
+    const hn::RebindToSigned<DDirect> di;
+    const auto n = static_cast<std::ptrdiff_t>(hn::Lanes(d));
+    hn::StoreU(hn::DemoteTo(d8, hn::BitCast(di, first)), d8, out);
+    hn::StoreU(hn::DemoteTo(d8, hn::BitCast(di, second)), d8, out + n);
+#endif
+}
+
+#if HWY_TARGET == HWY_AVX2
+// On AVX2 a vector of column sums kBytes lanes from a whole vector straddles two cache lines
+// when it reaches past the line of that vector, which costs about a load more: of a pair of
+// vectors that fill a cache line, those taps of the first that reach back and those of the
+// second that reach on are taken from the aligned vectors around, moved within registers (a
+// swap of halves for each pair, one alignment a tap), and the others, within the line, loaded.
+
+// Bytes kShift..kShift + 31 of the 64 bytes lo, hi; `middle` is bytes 16..47.
+template <int kShift>
+HWY_INLINE hn::Vec<DDirect> BytesOfTwo(hn::Vec<DDirect> lo, hn::Vec<DDirect> middle,
+                                       hn::Vec<DDirect> hi) {
+    static_assert(kShift >= 0 && kShift <= 32 && kShift % 2 == 0);
+    if constexpr (kShift == 0) {
+        return lo;
+    } else if constexpr (kShift < 16) {
+        return hn::Vec<DDirect>{_mm256_alignr_epi8(middle.raw, lo.raw, kShift)};
+    } else if constexpr (kShift == 16) {
+        return middle;
+    } else if constexpr (kShift < 32) {
+        return hn::Vec<DDirect>{_mm256_alignr_epi8(hi.raw, middle.raw, kShift - 16)};
+    } else {
+        return hi;
+    }
+}
+
+HWY_INLINE hn::Vec<DDirect> MiddleOfTwo(hn::Vec<DDirect> lo, hn::Vec<DDirect> hi) {
+    return hn::Vec<DDirect>{_mm256_permute2x128_si256(lo.raw, hi.raw, 0x21)};
+}
+
+// The window sums of the vectors `first` (at lane `at` of `col`, on a whole cache line) and
+// `second` (after it), with `before` and `after` the vectors around them.
+template <int kBytes, int kRadius>
+HWY_INLINE void SumsOfLine(const std::uint16_t* col, std::ptrdiff_t at, hn::Vec<DDirect> before,
+                           hn::Vec<DDirect> first, hn::Vec<DDirect> second, hn::Vec<DDirect> after,
+                           hn::Vec<DDirect>& firstSums, hn::Vec<DDirect>& secondSums) {
+    static_assert(2 * kBytes * kRadius <= 32, "taps within the vectors around");
+    const DDirect d;
+    constexpr std::ptrdiff_t kN = hn::MaxLanes(DDirect());
+    const auto back = MiddleOfTwo(before, first);
+    const auto on = MiddleOfTwo(second, after);
+    firstSums = first;
+    secondSums = second;
+    ForEachIndex<kRadius>([&](auto index) HWY_ATTR {
+        constexpr int kApart = kBytes * (decltype(index)::value + 1);
+        firstSums = hn::Add(firstSums, BytesOfTwo<32 - 2 * kApart>(before, back, first));
+        firstSums = hn::Add(firstSums, hn::LoadU(d, col + at + kApart));
+        secondSums = hn::Add(secondSums, hn::LoadU(d, col + at + kN - kApart));
+        secondSums = hn::Add(secondSums, BytesOfTwo<2 * kApart>(second, on, after));
+    });
+}
+#endif
+
 // One row's whole vectors from lane 0 on, their window sums from `sums`, then one vector that
 // ends at the row's end: the vectors that reach an edge take their reciprocals from the table,
-// those between share the whole window's.
+// those between share the whole window's, two vectors at a time.
 template <int kBytes, int kRadius, class Sums>
 HWY_INLINE void BlurRowDirectWith(Sums sums, const std::uint16_t* col, std::uint8_t* out,
                                   std::ptrdiff_t lanes, const EdgeReciprocals& edges) {
@@ -236,11 +308,46 @@ HWY_INLINE void BlurRowDirectWith(Sums sums, const std::uint16_t* col, std::uint
     };
     const V wholeMultiplier = hn::Set(d, edges.Whole().multiplier);
     const V wholePower = hn::Set(d, edges.Whole().power);
+    auto whole = [&](V windows) HWY_ATTR {
+        return hn::MulHigh(hn::MulHigh(windows, wholeMultiplier), wholePower);
+    };
     const std::ptrdiff_t edge = edges.Edge();
     std::ptrdiff_t at = 0;
     for (; at < edge && at + n <= lanes; at += n) {
         nearEdge(at, sums.At(at));
         sums.MoveOn(at);
+    }
+#if HWY_TARGET == HWY_AVX2
+    // At radiusX = 1 the loads cost less than the moves (10 % at radius 1).
+    constexpr bool kFromLines = kRadius >= 2;
+    // A vector first where `at` is not on a whole cache line (arrays start on whole vectors).
+    if (kFromLines && at + 3 * n <= lanes - edge &&
+        reinterpret_cast<std::uintptr_t>(col + at) % 64 != 0) {
+        store(at, sums.At(at), wholeMultiplier, wholePower);
+        at += n;
+    }
+    if (kFromLines && at + 2 * n <= lanes - edge) {
+        // The arrays reach a vector before lane 0 and two vectors after the row.
+        V before = hn::Load(d, col + at - n);
+        V first = hn::Load(d, col + at);
+        for (; at + 2 * n <= lanes - edge; at += 2 * n) {
+            const V second = hn::Load(d, col + at + n);
+            const V after = hn::Load(d, col + at + 2 * n);
+            V firstSums, secondSums;
+            SumsOfLine<kBytes, kRadius>(col, at, before, first, second, after, firstSums,
+                                        secondSums);
+            StoreMeansOfTwo(whole(firstSums), whole(secondSums), out + at);
+            before = second;
+            first = after;
+        }
+    }
+#endif
+    for (; at + 2 * n <= lanes - edge; at += 2 * n) {
+        const V first = whole(sums.At(at));
+        sums.MoveOn(at);
+        const V second = whole(sums.At(at + n));
+        sums.MoveOn(at + n);
+        StoreMeansOfTwo(first, second, out + at);
     }
     for (; at + n <= lanes - edge; at += n) {
         store(at, sums.At(at), wholeMultiplier, wholePower);

@@ -248,6 +248,24 @@ TEST_P(BoxBlur24OnEachTarget, TheCallersRoundingModeChangesNothing) {
     }
 }
 
+// Rows summed directly (radiusX up to 4, windows in 16 bits), wide enough for the pairs of
+// vectors on a cache line: widths whose arrays of column sums start the pairs on and off a whole
+// line, and end them before the right edge with none, one or several vectors to spare.
+TEST_P(BoxBlur24OnEachTarget, DirectSumsAcrossCacheLines) {
+    std::mt19937 rng(13);
+    for (const int bytesPerPixel : kPixelSizes) {
+        for (int rx = 1; rx <= 4; ++rx) {
+            for (int width = 60; width <= 140; width += 5) {
+                for (const int ry : {1, 2, 5}) {
+                    const Picture p = RandomPictureOf(bytesPerPixel, rng, width, 7);
+                    ASSERT_EQ(Blur(Form::kFast, p, rx, ry), Reference(p, rx, ry))
+                        << Describe(p, rx, ry);
+                }
+            }
+        }
+    }
+}
+
 // Windows of 201 x 201 bytes near 255: the sums come close to their bound of 201 * 201 * 255,
 // and a picture of 255 alone stays 255.
 TEST_P(BoxBlur24OnEachTarget, SumsNearTheirLargest) {
