@@ -923,8 +923,6 @@ class TransposedGroup {
     // The whole row transposed, 16 lanes at a time from lane 0, the cut windows divided by the
     // multipliers of their own counts.
     HWY_INLINE void RunAcross() {
-        V32 chains[kBytes];
-        Prime(chains);
         const VF multiplier = hn::Load(DF(), multipliers_);
         const std::ptrdiff_t reach = reach_;
         const std::ptrdiff_t lanes = kBytes * width_;
@@ -939,6 +937,11 @@ class TransposedGroup {
             col[r] = col_[r];
         }
         std::ptrdiff_t put = first;
+        for (; put < 16 + reach; put += 16) {
+            Transpose(col, put, entries + 8 * (put - first));
+        }
+        V32 chains[kBytes];
+        Prime(lane0, reach, chains);
         for (std::ptrdiff_t at = 0; at < lanes; at += 16) {
             for (; put < at + 16 + reach; put += 16) {
                 Transpose(col, put, entries + 8 * (put - first));
@@ -969,13 +972,39 @@ class TransposedGroup {
     }
 
     // The chains as they enter lane 0: chain c holds the lowered window sum of lane c - kBytes of
-    // each row, made by RowsPass.
-    HWY_INLINE void Prime(V32 (&chains)[kBytes]) {
-        alignas(32) std::uint32_t carries[kPairs][kRows * kBlockLanes] = {};
-        for (int p = 0; p < kPairs; ++p) {
-            Pass(pairs_[p], width_, radiusX_, aboveOne_).StoreCarry(carries[p]);
+    // each row, whose window reaches the row's lanes c, c + kBytes, ... below `reach` (the lanes
+    // before the row are zeros), summed from their entries at lane0 + 8 l, two sums a chain.
+    HWY_INLINE void Prime(const std::uint16_t* lane0, std::ptrdiff_t reach,
+                          V32 (&chains)[kBytes]) const {
+        const D32 d;
+        auto column = [lane0](std::ptrdiff_t l) HWY_ATTR {
+            return V32{_mm256_cvtepu16_epi32(
+                _mm_load_si128(reinterpret_cast<const __m128i*>(lane0 + 8 * l)))};
+        };
+        V32 even[kBytes];
+        V32 odd[kBytes];
+        ForEachIndex<kBytes>([&](auto c) HWY_ATTR {
+            even[c] = hn::Zero(d);
+            odd[c] = hn::Zero(d);
+        });
+        std::ptrdiff_t l = 0;
+        for (; l + 2 * kBytes <= reach; l += 2 * kBytes) {
+            ForEachIndex<kBytes>([&](auto c) HWY_ATTR {
+                even[c] = hn::Add(even[c], column(l + c));
+                odd[c] = hn::Add(odd[c], column(l + kBytes + c));
+            });
         }
-        ChainsOf(carries, chains);
+        if (l < reach) {  // one pixel's lanes left
+            ForEachIndex<kBytes>([&](auto c)
+                                     HWY_ATTR { even[c] = hn::Add(even[c], column(l + c)); });
+        }
+        alignas(32) std::uint32_t lowered[kGroupRows];
+        for (int r = 0; r < kGroupRows; ++r) {
+            lowered[r] = pairs_[r / kRows][r % kRows].divisors.lowered;
+        }
+        const V32 lower = hn::Load(d, lowered);
+        ForEachIndex<kBytes>(
+            [&](auto c) HWY_ATTR { chains[c] = hn::Sub(hn::Add(even[c], odd[c]), lower); });
     }
 
     static HWY_INLINE void ChainsOf(const std::uint32_t (&carries)[kPairs][kRows * kBlockLanes],
