@@ -548,6 +548,7 @@ class RowsPass {
         const hn::Repartition<std::int16_t, decltype(di)> d16;
         const hn::Rebind<std::uint16_t, D32> du16;
         for (; at + 16 <= end; at += 16) {
+            FetchAhead(at);
             V32 quotients[kRowVectors][4];
             for (int half = 0; half < 2; ++half) {
                 const std::ptrdiff_t lane = at + 8 * half;
