@@ -435,7 +435,13 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
         }
 #endif
         if (runningSums) {
-            BlurRowGroup<kBytes>(rows, used, width, radiusX, height > 1);
+            // The rows entering the windows of the next group come into the caches while this
+            // group's horizontal pass runs.
+            RowsAhead ahead;
+            for (int next = y + count; next < std::min(y + count + kRows, band.last); ++next) {
+                ahead.rows[ahead.count++] = source.UpdateOf(next, col[0]).enter;
+            }
+            BlurRowGroup<kBytes>(rows, used, width, radiusX, height > 1, &ahead);
         }
     }
 }

@@ -67,6 +67,15 @@ struct RowToBlur {
     RowDivisors divisors;
 };
 using Rows = RowToBlur[kRows];
+
+// The source rows that enter the vertical windows of the next rows, fetched into the caches
+// while the horizontal pass, which is bound by its arithmetic, runs along its rows: a line of
+// each for every 64 lanes it passes. They are read there for the first time, and on wide
+// pictures (8192 pixels: 24 KB a row) the vertical pass otherwise waits on memory for them.
+struct RowsAhead {
+    const std::uint8_t* rows[kRows];
+    int count = 0;
+};
 // The column sums of each row, kept apart so that they stay in registers.
 using Columns = const std::uint16_t* [kRows];
 
@@ -273,8 +282,9 @@ class RowsPass {
   public:
     // `primed`: the carry into the first step is made here, else given by LoadCarry.
     HWY_INLINE RowsPass(const Rows& rows, std::ptrdiff_t width, std::ptrdiff_t radiusX,
-                        bool aboveOne, bool primed = true)
+                        bool aboveOne, bool primed = true, const RowsAhead* ahead = nullptr)
         : rows_(rows),
+          ahead_(ahead),
           lanes_(kBytes * width),
           reach_(kBytes * radiusX),
           aboveOne_(aboveOne),
@@ -417,6 +427,7 @@ class RowsPass {
                                     LoadForEachBlock(dBytes, blur_tables::kLowBytes16[1].data())};
 #endif
         for (; at < end; at += 16) {
+            FetchAhead(at);
             V16 entering[2][kRowVectors], leaving[2][kRowVectors];
             for (int s = 0; s < 2; ++s) {
                 LoadColumns16(col_, at + 8 * s + reach_, entering[s]);
@@ -456,6 +467,15 @@ class RowsPass {
         });
     }
 
+    // A line of each row ahead for one step of 16 lanes in four, `lane` its first.
+    HWY_INLINE void FetchAhead(std::ptrdiff_t lane) const {
+        if (ahead_ != nullptr && (lane & 63) < 16) {
+            for (int i = 0; i < ahead_->count; ++i) {
+                __builtin_prefetch(ahead_->rows[i] + lane, 0, 3);
+            }
+        }
+    }
+
     HWY_INLINE void WholeInFloat(std::ptrdiff_t& at, std::ptrdiff_t end) {
         VF multiplier[kRowVectors];
         LoadPerRow(
@@ -470,8 +490,11 @@ class RowsPass {
             PackedFloatSteps<false>(at, end, multiplier);
         }
 #endif
-        Steps(at, end, [&](auto p, V32 sums, int v, std::ptrdiff_t) HWY_ATTR {
+        Steps(at, end, [&](auto p, V32 sums, int v, std::ptrdiff_t lane) HWY_ATTR {
             const DBytes dBytes;
+            if (v == 0) {
+                FetchAhead(lane);
+            }
             return hn::TableLookupBytesOr0(
                 hn::BitCast(dBytes, FloatQuotients(sums, multiplier[p])),
                 LoadForEachBlock(dBytes, blur_tables::kLowBytes[v].data()));
@@ -493,8 +516,11 @@ class RowsPass {
                             blur_tables::kQuotientBytes[whole(r).shift / 8 - 4][v].data(), 16);
             }
         }
-        Steps(at, end, [&](auto p, V32 sums, int v, std::ptrdiff_t) HWY_ATTR {
+        Steps(at, end, [&](auto p, V32 sums, int v, std::ptrdiff_t lane) HWY_ATTR {
             const DBytes dBytes;
+            if (v == 0) {
+                FetchAhead(lane);
+            }
             const V32 products = QuotientProducts(sums, multiplier[p], oddKeep[p]);
             return hn::TableLookupBytesOr0(
                 hn::BitCast(dBytes, products),
@@ -522,6 +548,7 @@ class RowsPass {
         const hn::Repartition<std::int16_t, decltype(di)> d16;
         const hn::Rebind<std::uint16_t, D32> du16;
         for (; at + 16 <= end; at += 16) {
+            FetchAhead(at);
             V32 quotients[kRowVectors][4];
             for (int half = 0; half < 2; ++half) {
                 const std::ptrdiff_t lane = at + 8 * half;
@@ -682,6 +709,7 @@ class RowsPass {
     }
 
     const Rows& rows_;
+    const RowsAhead* const ahead_;
     const std::uint16_t* col_[kRows];
     std::uint8_t* out_[kRows];
     const std::ptrdiff_t lanes_;
@@ -697,8 +725,9 @@ class RowsPass {
 };
 
 template <int kBytes>
-void BlurRows(const Rows& rows, std::ptrdiff_t width, std::ptrdiff_t radiusX, bool aboveOne) {
-    RowsPass<kBytes>(rows, width, radiusX, aboveOne).Run();
+void BlurRows(const Rows& rows, std::ptrdiff_t width, std::ptrdiff_t radiusX, bool aboveOne,
+              const RowsAhead* ahead = nullptr) {
+    RowsPass<kBytes>(rows, width, radiusX, aboveOne, true, ahead).Run();
 }
 
 #if HWY_TARGET == HWY_AVX2
@@ -1177,11 +1206,11 @@ class TransposedGroup {
 // each pair where one is written.
 template <int kBytes>
 void BlurRowGroup(const RowToBlur (&rows)[kGroupRows], int used, std::ptrdiff_t width,
-                  std::ptrdiff_t radiusX, bool aboveOne) {
+                  std::ptrdiff_t radiusX, bool aboveOne, const RowsAhead* ahead = nullptr) {
     for (int p = 0; p < used; p += kRows) {
         const Rows pair = {rows[p], rows[p + 1]};
         if (pair[0].out != nullptr || pair[1].out != nullptr) {
-            BlurRows<kBytes>(pair, width, radiusX, aboveOne);
+            BlurRows<kBytes>(pair, width, radiusX, aboveOne, p + kRows >= used ? ahead : nullptr);
         }
     }
 }
@@ -1191,8 +1220,8 @@ constexpr std::ptrdiff_t kMostGroupedLanes = PTRDIFF_MAX;
 
 template <int kBytes>
 void BlurRowGroup(const Rows& rows, int /*used*/, std::ptrdiff_t width, std::ptrdiff_t radiusX,
-                  bool aboveOne) {
-    BlurRows<kBytes>(rows, width, radiusX, aboveOne);
+                  bool aboveOne, const RowsAhead* ahead = nullptr) {
+    BlurRows<kBytes>(rows, width, radiusX, aboveOne, ahead);
 }
 #endif
 

@@ -203,6 +203,25 @@ TEST_P(BoxBlur24OnEachTarget, WholeWindowsOfRowsInGroups) {
     }
 }
 
+// Rows of more than 8192 bytes, which go two at a time rather than eight (their arrays of
+// column sums would leave the caches near the processor), fetching the rows that enter the
+// next windows as they go: radii summed directly and with running sums, rows near the top and
+// bottom, a last group cut by the height, and bands, whose edge rows come from copies.
+TEST_P(BoxBlur24OnEachTarget, RowsWiderThanTheGroupedOnes) {
+    const std::pair<int, int> radii[] = {{20, 20}, {3, 2}, {100, 6}, {9, 1}};
+    std::mt19937 rng(13);
+    for (const int bytesPerPixel : kPixelSizes) {
+        for (const int width : {8192 / bytesPerPixel + 1, 8192 / bytesPerPixel + 45}) {
+            const Picture p = RandomPictureOf(bytesPerPixel, rng, width, 47);
+            for (const auto& [rx, ry] : radii) {
+                const auto expected = Blur(Form::kScalar, p, rx, ry);
+                ASSERT_EQ(Blur(Form::kFast, p, rx, ry), expected) << Describe(p, rx, ry);
+                ASSERT_EQ(Blur(Form::kBands, p, rx, ry, 3), expected) << Describe(p, rx, ry);
+            }
+        }
+    }
+}
+
 // Stripes of 0 and 255 wider than the windows, so that a window sum changes from one lane to the
 // next by 255 times the rows of its vertical window: 32385 and 32640 for 127 and 128 rows, which
 // the changes in 16 bits take, and 32895 for 129 rows, which they do not (at radiusY 64 the
