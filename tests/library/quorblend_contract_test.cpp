@@ -289,10 +289,21 @@ TEST(PublicBlurWorkingMemory, IsKeptBetweenCallsWithoutPageFaults) {
         const Shape s{1920, 1080, 3, 0, radius, radius};
         std::vector<std::uint8_t> out = PictureOf(s, rng);
         for (const int threads : {1, testsupport::BandThreads(4)}) {
-            ASSERT_EQ(Blur(s, out.data(), threads), QUORBLEND_OK);  // the first takes its memory
+            // The first calls take the memory, and start the pool's threads, each of which
+            // faults its stack in the first time it runs a band: calls until one takes no fresh
+            // page, at most ten (a blur that took fresh memory every time would fault in each).
+            constexpr int kCalls = 5;
+            for (int call = 0; call < 2 * kCalls; ++call) {
+                rusage start{}, end{};
+                getrusage(RUSAGE_SELF, &start);
+                ASSERT_EQ(Blur(s, out.data(), threads), QUORBLEND_OK);
+                getrusage(RUSAGE_SELF, &end);
+                if (end.ru_minflt == start.ru_minflt) {
+                    break;
+                }
+            }
             rusage before{}, after{};
             getrusage(RUSAGE_SELF, &before);
-            constexpr int kCalls = 5;
             for (int call = 0; call < kCalls; ++call) {
                 ASSERT_EQ(Blur(s, out.data(), threads), QUORBLEND_OK);
             }
