@@ -438,8 +438,10 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
             // The rows entering the windows of the next group come into the caches while this
             // group's horizontal pass runs.
             RowsAhead ahead;
-            for (int next = y + count; next < std::min(y + count + kRows, band.last); ++next) {
-                ahead.rows[ahead.count++] = source.UpdateOf(next, col[0]).enter;
+            const std::int64_t nextEnd =
+                std::min<std::int64_t>(group + count + kRows, std::int64_t{band.last});
+            for (std::int64_t next = group + count; next < nextEnd; ++next) {
+                ahead.rows[ahead.count++] = source.UpdateOf(static_cast<int>(next), col[0]).enter;
             }
             BlurRowGroup<kBytes>(rows, used, width, radiusX, height > 1, &ahead);
         }
