@@ -9,8 +9,9 @@
 // row and subtracting the leaving one, a whole vector at a time, each row of the group with
 // column sums of its own, all rows of the group in one sweep along the row (the sums pass from
 // row to row in registers, and the copy into the ring below rides along); the horizontal pass
-// (engine/box_blur_rows-inl.h) turns the group's column sums into window sums, side by side, and
-// divides them (engine/box_blur_division-inl.h, engine/exact_division.h).
+// (engine/box_blur_rows-inl.h) turns the group's column sums into window sums, side by side, or
+// on AVX2 eight rows at once transposed (engine/box_blur_transposed-inl.h), and divides them
+// (engine/box_blur_division-inl.h, engine/exact_division.h).
 //
 // In place: a row's source bytes are still needed as the leaving row radiusY + 1 rows after
 // they are overwritten, so each row is copied into a ring of radiusY + 1 rows just before its
@@ -35,6 +36,7 @@
 #include "engine/box_blur_division-inl.h"
 #include "engine/box_blur_rows-inl.h"
 #include "engine/box_blur_tables.h"
+#include "engine/box_blur_transposed-inl.h"
 #include "engine/row_window.h"
 #include "engine/scratch.h"
 
@@ -295,7 +297,7 @@ struct BandLayout {
     // Offsets in bytes: `arrays` arrays of column sums, the ring of source rows, a row of zeros,
     // the reciprocals near the edges, the transposed entries of a group and the divisions of its
     // cut windows (AVX2); then the whole.
-    std::size_t columnBytes, ring, zeros, edges, transposed, total;
+    std::size_t columnBytes, ring, zeros, edges, transposed, cut, total;
 
     template <int kBytes>
     static BandLayout Of(int width, int radiusX, int radiusY, const BandEdges& band) {
@@ -324,17 +326,18 @@ struct BandLayout {
         const std::uint64_t edges = Aligned(zeros + lanes);
         const std::uint64_t transposed = Aligned(edges + 2 * sizeof(std::uint16_t) * lanes);
         std::uint64_t transposedBytes = 0;
+        std::uint64_t cutBytes = 0;
 #if HWY_TARGET == HWY_AVX2
         if (l.grouped) {
             const std::ptrdiff_t reach = kBytes * std::ptrdiff_t{radiusX};
-            transposedBytes =
-                sizeof(std::uint16_t) *
-                    static_cast<std::uint64_t>(TransposedLanes(l.lanes, reach, kBytes)) *
-                    kGroupRows +
-                2 * sizeof(float) * static_cast<std::uint64_t>(CutDivisors::Entries(reach));
+            transposedBytes = sizeof(std::uint16_t) *
+                              static_cast<std::uint64_t>(TransposedLanes(l.lanes, reach, kBytes)) *
+                              kGroupRows;
+            cutBytes = 2 * sizeof(float) * static_cast<std::uint64_t>(CutDivisors::Entries(reach));
         }
 #endif
-        const std::uint64_t total = transposed + transposedBytes;
+        const std::uint64_t cut = Aligned(transposed + transposedBytes);
+        const std::uint64_t total = cut + cutBytes;
         if (total > static_cast<std::uint64_t>(PTRDIFF_MAX)) {
             throw std::bad_alloc();  // more than any address space holds
         }
@@ -343,6 +346,7 @@ struct BandLayout {
         l.zeros = static_cast<std::size_t>(zeros);
         l.edges = static_cast<std::size_t>(edges);
         l.transposed = static_cast<std::size_t>(transposed);
+        l.cut = static_cast<std::size_t>(cut);
         l.total = static_cast<std::size_t>(total);
         return l;
     }
@@ -363,8 +367,7 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
 #if HWY_TARGET == HWY_AVX2
     auto* const transposed = reinterpret_cast<std::uint16_t*>(scratch + layout.transposed);
     const std::ptrdiff_t cutEntries = CutDivisors::Entries(kBytes * std::ptrdiff_t{radiusX});
-    auto* const cutFloats = reinterpret_cast<float*>(
-        transposed + TransposedLanes(lanes, kBytes * std::ptrdiff_t{radiusX}, kBytes) * kGroupRows);
+    auto* const cutFloats = reinterpret_cast<float*>(scratch + layout.cut);
     CutDivisors cut(width, kBytes, radiusX, cutFloats,
                     reinterpret_cast<std::int32_t*>(cutFloats + cutEntries));
 #endif

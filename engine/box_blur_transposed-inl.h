@@ -1,0 +1,532 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// The horizontal pass of a group of rows, for each SIMD target: on AVX2 eight rows at once,
+// transposed, so that the running sums need no shuffles between blocks; elsewhere the group is
+// the rows side by side of engine/box_blur_rows-inl.h.
+#if defined(ENGINE_BOX_BLUR_TRANSPOSED_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef ENGINE_BOX_BLUR_TRANSPOSED_INL_H_
+#undef ENGINE_BOX_BLUR_TRANSPOSED_INL_H_
+#else
+#define ENGINE_BOX_BLUR_TRANSPOSED_INL_H_
+#endif
+
+#include <hwy/highway.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/box_blur_common-inl.h"
+#include "engine/box_blur_division-inl.h"
+#include "engine/box_blur_rows-inl.h"
+#include "engine/box_blur_tables.h"
+#include "engine/exact_division.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace engine::HWY_NAMESPACE {
+#if ENGINE_BLUR_HAS_VECTORS()
+
+#if HWY_TARGET == HWY_AVX2
+// On AVX2 the whole windows of rows that divide in single precision take a transposed pass:
+// eight rows at once, one to each 32-bit lane, so that a running sum along the rows is one
+// vector addition a lane of the rows, with no carry between blocks and no gathering of rows into
+// them. The column sums of the eight rows are transposed 16 lanes at a time into entries of eight
+// 16-bit lanes, one entry a lane of the rows, just ahead of the lanes that read them, and the
+// quotients of 16 lanes are transposed back into 16 bytes of each row, gathered by shifts and a
+// blend rather than packs (shuffles are what the pass runs short of). Where the eight rows'
+// vertical windows all hold the same rows (every row but those near the top and the bottom),
+// the whole row goes so, from lane 0: the windows cut at the edges divide in single precision
+// too, each by the multiplier proven for its own count (CutDivisors). In the other groups the
+// cut windows, and the fewer than 16 whole lanes left before the right edge, go as in RowsPass,
+// two rows at a time.
+constexpr int kGroupRows = 8;
+// The longest rows grouped: eight arrays of column sums and the entries of one row take 32 bytes
+// a lane, and wider rows than this leave the transposed pass's memory beyond the processor's
+// second-level cache, where it runs slower than two rows at a time.
+constexpr std::ptrdiff_t kMostGroupedLanes = 8192;
+
+// Lanes of the transposed entries a row group needs, at most: the row's lanes in steps of 16,
+// with the reach of the windows and a step of 16 on either side, and one step more.
+constexpr std::ptrdiff_t TransposedLanes(std::ptrdiff_t lanes, std::ptrdiff_t reach,
+                                         std::ptrdiff_t bytes) {
+    return (lanes + 15) / 16 * 16 + 2 * ((reach + bytes + 15) / 16 * 16) + 48;
+}
+
+// The divisions of the windows that the picture cuts at the left or the right, in single
+// precision, for a row whose vertical windows hold `rows` rows: for each lane of the steps of 16
+// that hold such windows, the multiplier proven for its window's count and what raises the
+// row's lowered window sums (lowered for the whole windows' count) to sums lowered for that
+// count. The whole windows among those steps, and the lanes past the row, take the whole
+// windows' own.
+class CutDivisors {
+  public:
+    // Entries of each table for a reach of `reach` lanes, at most.
+    static constexpr std::ptrdiff_t Entries(std::ptrdiff_t reach) {
+        return 2 * ((reach + 15) / 16 * 16) + 32;
+    }
+
+    // `multipliers` and `raise`: Entries(bytes * radiusX) each.
+    CutDivisors(int width, int bytes, int radiusX, float* multipliers, std::int32_t* raise)
+        : width_(width),
+          bytes_(bytes),
+          radiusX_(radiusX),
+          rowEnd_((std::ptrdiff_t{bytes} * width + 15) / 16 * 16),
+          left_(std::min((std::ptrdiff_t{bytes} * radiusX + 15) / 16 * 16, rowEnd_)),
+          right_(std::max(std::ptrdiff_t{bytes} * (width - radiusX) / 16 * 16, left_)),
+          multipliers_(multipliers),
+          raise_(raise) {}
+
+    // Made for rows whose windows divide as `whole` does; false where some count of their cut
+    // windows has no proven multiplier.
+    bool For(const RowDivisors& whole) {
+        if (whole.rows != rows_) {
+            rows_ = whole.rows;
+            made_ = Make(whole, 0, left_) && Make(whole, right_, rowEnd_);
+        }
+        return made_;
+    }
+
+    // Whether the step of 16 lanes at `at` holds windows cut at an edge.
+    bool Cuts(std::ptrdiff_t at) const { return at < left_ || at >= right_; }
+    // The first entry of such a step.
+    std::ptrdiff_t EntryOf(std::ptrdiff_t at) const {
+        return at < left_ ? at : at - right_ + left_;
+    }
+    const float* Multipliers() const { return multipliers_; }
+    const std::int32_t* Raise() const { return raise_; }
+
+  private:
+    bool Make(const RowDivisors& whole, std::ptrdiff_t from, std::ptrdiff_t to) {
+        const std::ptrdiff_t lanes = std::ptrdiff_t{bytes_} * width_;
+        for (std::ptrdiff_t at = from; at < to; ++at) {
+            const std::ptrdiff_t e = EntryOf(at);
+            multipliers_[e] = whole.byFloat;
+            raise_[e] = 0;
+            if (at >= lanes) {
+                continue;
+            }
+            const std::ptrdiff_t x = at / bytes_;
+            const auto columns =
+                static_cast<std::uint32_t>(std::min<std::ptrdiff_t>(x + radiusX_, width_ - 1) -
+                                           std::max<std::ptrdiff_t>(x - radiusX_, 0) + 1);
+            const std::uint32_t pixels = whole.rows * columns;
+            multipliers_[e] = FloatMultiplierFor(pixels);
+            if (multipliers_[e] == 0.0f) {
+                return false;
+            }
+            raise_[e] = static_cast<std::int32_t>(whole.lowered) -
+                        static_cast<std::int32_t>(FloatOffset(pixels));
+        }
+        return true;
+    }
+
+    const int width_;
+    const int bytes_;
+    const int radiusX_;
+    const std::ptrdiff_t rowEnd_;  // the row's lanes in whole steps of 16
+    const std::ptrdiff_t left_;    // the steps of windows cut at the left end here
+    const std::ptrdiff_t right_;   // and those of windows cut at the right start here
+    float* const multipliers_;
+    std::int32_t* const raise_;
+    std::uint32_t rows_ = 0;
+    bool made_ = false;
+};
+
+// Four lanes of quotients of the eight rows as FloatQuotients makes them (the quotient in the low
+// byte of each 32-bit lane, 0 in the byte above it), q[i] holding lane i of each row, as bytes:
+// in each 128-bit half h, four bytes of each of rows 4h..4h + 3, the lanes of a row together.
+HWY_INLINE __m256i QuotientBytes(V32 q0, V32 q1, V32 q2, V32 q3) {
+    // Bytes 0 and 1 of each 32-bit lane: lanes 0 and 1 (2 and 3); the bytes above are not used.
+    const __m256i low = _mm256_or_si256(q0.raw, _mm256_slli_epi32(q1.raw, 8));
+    const __m256i high = _mm256_or_si256(q2.raw, _mm256_slli_epi32(q3.raw, 8));
+    return _mm256_blend_epi16(low, _mm256_slli_epi32(high, 16), 0xAA);
+}
+
+// The bytes of 16 lanes of the eight rows, w[i] from QuotientBytes of lanes 4i..4i + 3, written
+// to bytes at..at + 15 of each row.
+HWY_INLINE void StoreTransposedBytes(const __m256i (&w)[4], std::uint8_t* const (&out)[kGroupRows],
+                                     std::ptrdiff_t at) {
+    const __m256i a0 = _mm256_unpacklo_epi32(w[0], w[1]);
+    const __m256i a1 = _mm256_unpackhi_epi32(w[0], w[1]);
+    const __m256i a2 = _mm256_unpacklo_epi32(w[2], w[3]);
+    const __m256i a3 = _mm256_unpackhi_epi32(w[2], w[3]);
+    // Row j in the lower half, row 4 + j in the upper.
+    const __m256i rows[4] = {_mm256_unpacklo_epi64(a0, a2), _mm256_unpackhi_epi64(a0, a2),
+                             _mm256_unpacklo_epi64(a1, a3), _mm256_unpackhi_epi64(a1, a3)};
+    for (int j = 0; j < 4; ++j) {
+        if (out[j] != nullptr) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[j] + at),
+                             _mm256_castsi256_si128(rows[j]));
+        }
+        if (out[4 + j] != nullptr) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[4 + j] + at),
+                             _mm256_extracti128_si256(rows[j], 1));
+        }
+    }
+}
+
+// The horizontal pass of eight rows whose whole windows all divide in single precision, from
+// their arrays of column sums. RowsPass takes the cut windows two rows at a time.
+template <int kBytes>
+class TransposedGroup {
+  public:
+    // Whether the rows take this pass: all divide whole windows in single precision, and the row
+    // has 16 lanes of whole windows at least.
+    static bool Takes(const RowToBlur (&rows)[kGroupRows], std::ptrdiff_t width,
+                      std::ptrdiff_t radiusX) {
+        for (const RowToBlur& row : rows) {
+            if (row.divisors.byFloat == 0.0f) {
+                return false;
+            }
+        }
+        const std::ptrdiff_t lanes = kBytes * width;
+        const std::ptrdiff_t start = Pass::LeftEnd(lanes, kBytes * radiusX);
+        return MiddleEnd(lanes, kBytes * radiusX, start) > start;
+    }
+
+    // `entries`: TransposedLanes(kBytes width, kBytes radiusX, kBytes) entries of eight lanes,
+    // aligned. `cut`: where the rows' windows all hold the same rows, the divisions of their cut
+    // windows, and then the whole row is transposed; else none.
+    HWY_INLINE TransposedGroup(const RowToBlur (&rows)[kGroupRows], std::ptrdiff_t width,
+                               std::ptrdiff_t radiusX, bool aboveOne, std::uint16_t* entries,
+                               const CutDivisors* cut)
+        : width_(width),
+          radiusX_(radiusX),
+          aboveOne_(aboveOne),
+          cut_(cut),
+          reach_(kBytes * radiusX),
+          start_(Pass::LeftEnd(kBytes * width, reach_)),
+          end_(MiddleEnd(kBytes * width, reach_, start_)),
+          first_((start_ - reach_ - kBytes) & ~std::ptrdiff_t{15}),
+          last_((end_ + reach_ + 15) & ~std::ptrdiff_t{15}),
+          entries_(entries) {
+        for (int r = 0; r < kGroupRows; ++r) {
+            pairs_[r / kRows][r % kRows] = rows[r];
+            col_[r] = rows[r].col;
+            out_[r] = rows[r].out;
+            multipliers_[r] = rows[r].divisors.byFloat;
+        }
+    }
+
+    // The cut windows at the left, the whole windows of lanes start_..end_ - 1 transposed (the
+    // entries made 16 lanes at a time just ahead of the lanes that read them), then the rest.
+    HWY_INLINE void Run() {
+        if (cut_ != nullptr) {
+            RunAcross();
+            return;
+        }
+        V32 chains[kBytes];
+        Left(chains);
+        const VF multiplier = hn::Load(DF(), multipliers_);
+        const std::uint16_t* const lane0 = entries_ - 8 * first_;
+        const std::ptrdiff_t reach = reach_;
+        const std::ptrdiff_t last = last_;
+        const std::ptrdiff_t end = end_;
+        std::uint16_t* const entries = entries_;
+        const std::ptrdiff_t first = first_;
+        std::uint8_t* out[kGroupRows];
+        const std::uint16_t* col[kGroupRows];
+        CopyRows(out, col);
+        std::ptrdiff_t put = first;
+        for (std::ptrdiff_t at = start_; at < end; at += 16) {
+            for (; put < std::min(at + 16 + reach, last); put += 16) {
+                Transpose(col, put, entries + 8 * (put - first));
+            }
+            Whole16(lane0, reach, at, multiplier, chains, out);
+        }
+        Right(chains);
+    }
+
+  private:
+    using Pass = RowsPass<kBytes>;
+    static constexpr int kPairs = kGroupRows / kRows;
+    static constexpr int kBlockLanes = 4;
+
+    // The whole row transposed, 16 lanes at a time from lane 0, the cut windows divided by the
+    // multipliers of their own counts.
+    HWY_INLINE void RunAcross() {
+        const VF multiplier = hn::Load(DF(), multipliers_);
+        const std::ptrdiff_t reach = reach_;
+        const std::ptrdiff_t lanes = kBytes * width_;
+        const std::ptrdiff_t first = (-reach - kBytes) & ~std::ptrdiff_t{15};
+        std::uint16_t* const entries = entries_;
+        const std::uint16_t* const lane0 = entries - 8 * first;
+        const CutDivisors& cut = *cut_;
+        std::uint8_t* out[kGroupRows];
+        const std::uint16_t* col[kGroupRows];
+        CopyRows(out, col);
+        std::ptrdiff_t put = first;
+        for (; put < 16 + reach; put += 16) {
+            Transpose(col, put, entries + 8 * (put - first));
+        }
+        V32 chains[kBytes];
+        Prime(lane0, reach, chains);
+        for (std::ptrdiff_t at = 0; at < lanes; at += 16) {
+            for (; put < at + 16 + reach; put += 16) {
+                Transpose(col, put, entries + 8 * (put - first));
+            }
+            __m256i w[4];
+            if (cut.Cuts(at)) {
+                const std::ptrdiff_t e = cut.EntryOf(at);
+                Quotients16<true>(lane0, reach, at, multiplier, cut.Multipliers() + e,
+                                  cut.Raise() + e, chains, w);
+            } else {
+                Quotients16<false>(lane0, reach, at, multiplier, nullptr, nullptr, chains, w);
+            }
+            if (at + 16 <= lanes) {
+                StoreTransposedBytes(w, out, at);
+            } else {
+                // The last step ends past the row: its bytes up to the end only.
+                alignas(16) std::uint8_t last[kGroupRows][16];
+                std::uint8_t* const to[kGroupRows] = {last[0], last[1], last[2], last[3],
+                                                      last[4], last[5], last[6], last[7]};
+                StoreTransposedBytes(w, to, 0);
+                for (int r = 0; r < kGroupRows; ++r) {
+                    if (out[r] != nullptr) {
+                        std::memcpy(out[r] + at, last[r], static_cast<std::size_t>(lanes - at));
+                    }
+                }
+            }
+        }
+    }
+
+    // The rows' pointers, copied into the loops' own arrays so that the compiler need not reload
+    // them from the object after each store of bytes.
+    HWY_INLINE void CopyRows(std::uint8_t* (&out)[kGroupRows],
+                             const std::uint16_t* (&col)[kGroupRows]) const {
+        for (int r = 0; r < kGroupRows; ++r) {
+            out[r] = out_[r];
+            col[r] = col_[r];
+        }
+    }
+
+    // The chains as they enter lane 0: chain c holds the lowered window sum of lane c - kBytes of
+    // each row, whose window reaches the row's lanes c, c + kBytes, ... below `reach` (the lanes
+    // before the row are zeros), summed from their entries at lane0 + 8 l, two sums a chain.
+    HWY_INLINE void Prime(const std::uint16_t* lane0, std::ptrdiff_t reach,
+                          V32 (&chains)[kBytes]) const {
+        const D32 d;
+        auto column = [lane0](std::ptrdiff_t l) HWY_ATTR {
+            return V32{_mm256_cvtepu16_epi32(
+                _mm_load_si128(reinterpret_cast<const __m128i*>(lane0 + 8 * l)))};
+        };
+        V32 even[kBytes];
+        V32 odd[kBytes];
+        ForEachIndex<kBytes>([&](auto c) HWY_ATTR {
+            even[c] = hn::Zero(d);
+            odd[c] = hn::Zero(d);
+        });
+        std::ptrdiff_t l = 0;
+        for (; l + 2 * kBytes <= reach; l += 2 * kBytes) {
+            ForEachIndex<kBytes>([&](auto c) HWY_ATTR {
+                even[c] = hn::Add(even[c], column(l + c));
+                odd[c] = hn::Add(odd[c], column(l + kBytes + c));
+            });
+        }
+        if (l < reach) {  // one pixel's lanes left
+            ForEachIndex<kBytes>([&](auto c)
+                                     HWY_ATTR { even[c] = hn::Add(even[c], column(l + c)); });
+        }
+        alignas(32) std::uint32_t lowered[kGroupRows];
+        for (int r = 0; r < kGroupRows; ++r) {
+            lowered[r] = pairs_[r / kRows][r % kRows].divisors.lowered;
+        }
+        const V32 lower = hn::Load(d, lowered);
+        ForEachIndex<kBytes>(
+            [&](auto c) HWY_ATTR { chains[c] = hn::Sub(hn::Add(even[c], odd[c]), lower); });
+    }
+
+    static HWY_INLINE void ChainsOf(const std::uint32_t (&carries)[kPairs][kRows * kBlockLanes],
+                                    V32 (&chains)[kBytes]) {
+        alignas(32) std::uint32_t lanes[kGroupRows];
+        for (int c = 0; c < kBytes; ++c) {
+            for (int r = 0; r < kGroupRows; ++r) {
+                lanes[r] = carries[r / kRows][kBlockLanes * (r % kRows) + c];
+            }
+            chains[c] = hn::Load(D32(), lanes);
+        }
+    }
+
+    // The quotients of lanes at..at + 15 in single precision from their entries at lane0 + 8 l,
+    // as bytes in w (QuotientBytes of lanes 4i..4i + 3 in w[i]): chain c holds the lowered window
+    // sums of lanes at - kBytes + c, at + c, ... in turn, and after them those of at + 16 -
+    // kBytes + c. Where kCut, lane at + i divides by multipliers[i] after its sum is raised by
+    // raise[i]; else all by `multiplier`.
+    template <bool kCut>
+    static HWY_INLINE void Quotients16(const std::uint16_t* lane0, std::ptrdiff_t reach,
+                                       std::ptrdiff_t at, VF multiplier, const float* multipliers,
+                                       const std::int32_t* raise, V32 (&chains)[kBytes],
+                                       __m256i (&w)[4]) {
+        auto column = [lane0](std::ptrdiff_t l) HWY_ATTR {
+            return V32{_mm256_cvtepu16_epi32(
+                _mm_load_si128(reinterpret_cast<const __m128i*>(lane0 + 8 * l)))};
+        };
+        ForEachIndex<4>([&](auto four) HWY_ATTR {
+            V32 q[4];
+            ForEachIndex<4>([&](auto k) HWY_ATTR {
+                constexpr int i = 4 * decltype(four)::value + decltype(k)::value;
+                const V32 change = hn::Sub(column(at + i + reach), column(at + i - reach - kBytes));
+                V32& sums = chains[i % kBytes];
+                sums = hn::Add(sums, change);
+                if constexpr (kCut) {
+                    q[k] = FloatQuotients(hn::Add(sums, V32{_mm256_set1_epi32(raise[i])}),
+                                          VF{_mm256_broadcast_ss(multipliers + i)});
+                } else {
+                    q[k] = FloatQuotients(sums, multiplier);
+                }
+            });
+            w[four] = QuotientBytes(q[0], q[1], q[2], q[3]);
+        });
+        // Lane at + 16 + c belongs to the chain of lane at + (16 + c) mod kBytes.
+        V32 next[kBytes];
+        ForEachIndex<kBytes>([&](auto c) HWY_ATTR { next[c] = chains[(16 + c) % kBytes]; });
+        ForEachIndex<kBytes>([&](auto c) HWY_ATTR { chains[c] = next[c]; });
+    }
+
+    // The end of the lanes taken here: whole steps of 16 from `start`.
+    static constexpr std::ptrdiff_t MiddleEnd(std::ptrdiff_t lanes, std::ptrdiff_t reach,
+                                              std::ptrdiff_t start) {
+        return start + ((Pass::WholeEnd(lanes, reach, start) - start) & ~std::ptrdiff_t{15});
+    }
+
+    // Lanes x..x + 15 of each row into the entries `to`: an 8 x 8 transposition of 16-bit lanes
+    // in each 128-bit half, lanes x..x + 7 in the lower halves and x + 8..x + 15 in the upper.
+    static HWY_INLINE void Transpose(const std::uint16_t* const (&col)[kGroupRows],
+                                     std::ptrdiff_t x, std::uint16_t* to) {
+        __m256i a[kGroupRows];
+        for (int k = 0; k < kGroupRows; ++k) {
+            a[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(col[k] + x));
+        }
+        __m256i t[8], u[8];
+        for (int k = 0; k < 4; ++k) {
+            t[2 * k] = _mm256_unpacklo_epi16(a[2 * k], a[2 * k + 1]);
+            t[2 * k + 1] = _mm256_unpackhi_epi16(a[2 * k], a[2 * k + 1]);
+        }
+        // u[4h + m]: rows 4h..4h + 3 of lanes 2m and 2m + 1 of each half.
+        for (int h = 0; h < 2; ++h) {
+            const __m256i* const t4 = t + 4 * h;
+            u[4 * h + 0] = _mm256_unpacklo_epi32(t4[0], t4[2]);
+            u[4 * h + 1] = _mm256_unpackhi_epi32(t4[0], t4[2]);
+            u[4 * h + 2] = _mm256_unpacklo_epi32(t4[1], t4[3]);
+            u[4 * h + 3] = _mm256_unpackhi_epi32(t4[1], t4[3]);
+        }
+        for (int m = 0; m < 4; ++m) {
+            // Lane 2m of each half, then lane 2m + 1.
+            StoreEntries(to + 8 * (2 * m), _mm256_unpacklo_epi64(u[m], u[4 + m]));
+            StoreEntries(to + 8 * (2 * m + 1), _mm256_unpackhi_epi64(u[m], u[4 + m]));
+        }
+    }
+
+    // The entries of lane i (the lower half) and lane i + 8 (the upper).
+    static HWY_INLINE void StoreEntries(std::uint16_t* to, __m256i lanes) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(lanes));
+        _mm_store_si128(reinterpret_cast<__m128i*>(to + 64), _mm256_extracti128_si256(lanes, 1));
+    }
+
+    // The cut windows at the left by RowsPass, and the carry it leaves as the chains: chain c
+    // holds the lowered window sum of lane start_ - kBytes + c of each row.
+    HWY_INLINE void Left(V32 (&chains)[kBytes]) {
+        alignas(32) std::uint32_t carries[kPairs][kRows * kBlockLanes] = {};
+        for (int p = 0; p < kPairs; ++p) {
+            Pass pass(pairs_[p], width_, radiusX_, aboveOne_);
+            std::ptrdiff_t at = 0;
+            pass.Left(at);
+            pass.StoreCarry(carries[p]);
+        }
+        ChainsOf(carries, chains);
+    }
+
+    // The rest of each row by RowsPass from end_ on, the chains holding the lowered window sums
+    // of lanes end_ - kBytes + c.
+    HWY_INLINE void Right(const V32 (&chains)[kBytes]) {
+        alignas(32) std::uint32_t lanes[kBytes][kGroupRows];
+        for (int c = 0; c < kBytes; ++c) {
+            hn::Store(chains[c], D32(), lanes[c]);
+        }
+        for (int p = 0; p < kPairs; ++p) {
+            alignas(32) std::uint32_t carry[kRows * kBlockLanes];
+            for (int b = 0; b < kRows; ++b) {
+                for (int j = 0; j < kBlockLanes; ++j) {
+                    carry[kBlockLanes * b + j] = lanes[j % kBytes][kRows * p + b];
+                }
+            }
+            Pass pass(pairs_[p], width_, radiusX_, aboveOne_, /*primed=*/false);
+            pass.LoadCarry(carry);
+            std::ptrdiff_t at = end_;
+            pass.Rest(at);
+        }
+    }
+
+    // Whole windows of lanes at..at + 15 in single precision, their entries from lane0 + 8 l:
+    // chain c holds the lowered window sums of lanes at - kBytes + c, at + c, ... in turn, and
+    // after them those of at + 16 - kBytes + c.
+    static HWY_INLINE void Whole16(const std::uint16_t* lane0, std::ptrdiff_t reach,
+                                   std::ptrdiff_t at, VF multiplier, V32 (&chains)[kBytes],
+                                   std::uint8_t* const (&out)[kGroupRows]) {
+        auto column = [lane0](std::ptrdiff_t l) HWY_ATTR {
+            return V32{_mm256_cvtepu16_epi32(
+                _mm_load_si128(reinterpret_cast<const __m128i*>(lane0 + 8 * l)))};
+        };
+        __m256i w[4];
+        ForEachIndex<4>([&](auto four) HWY_ATTR {
+            V32 q[4];
+            ForEachIndex<4>([&](auto k) HWY_ATTR {
+                constexpr int i = 4 * decltype(four)::value + decltype(k)::value;
+                const V32 change = hn::Sub(column(at + i + reach), column(at + i - reach - kBytes));
+                V32& sums = chains[i % kBytes];
+                sums = hn::Add(sums, change);
+                q[k] = FloatQuotients(sums, multiplier);
+            });
+            w[four] = QuotientBytes(q[0], q[1], q[2], q[3]);
+        });
+        // Lane at + 16 + c belongs to the chain of lane at + (16 + c) mod kBytes.
+        V32 next[kBytes];
+        ForEachIndex<kBytes>([&](auto c) HWY_ATTR { next[c] = chains[(16 + c) % kBytes]; });
+        ForEachIndex<kBytes>([&](auto c) HWY_ATTR { chains[c] = next[c]; });
+        StoreTransposedBytes(w, out, at);
+    }
+
+    const std::ptrdiff_t width_;
+    const std::ptrdiff_t radiusX_;
+    const bool aboveOne_;
+    const CutDivisors* const cut_;
+    const std::ptrdiff_t reach_;
+    const std::ptrdiff_t start_;  // the first lane taken here
+    const std::ptrdiff_t end_;    // and the end
+    const std::ptrdiff_t first_;  // the first entry: that of the first lane leaving
+    const std::ptrdiff_t last_;   // the end of the entries
+    std::uint16_t* const entries_;
+    Rows pairs_[kPairs];
+    const std::uint16_t* col_[kGroupRows];
+    std::uint8_t* out_[kGroupRows];
+    alignas(32) float multipliers_[kGroupRows];
+};
+
+// The first `used` of eight rows (a multiple of kRows) by RowsPass two rows at a time, those of
+// each pair where one is written.
+template <int kBytes>
+void BlurRowGroup(const RowToBlur (&rows)[kGroupRows], int used, std::ptrdiff_t width,
+                  std::ptrdiff_t radiusX, bool aboveOne, const RowsAhead* ahead = nullptr) {
+    for (int p = 0; p < used; p += kRows) {
+        const Rows pair = {rows[p], rows[p + 1]};
+        if (pair[0].out != nullptr || pair[1].out != nullptr) {
+            BlurRows<kBytes>(pair, width, radiusX, aboveOne, p + kRows >= used ? ahead : nullptr);
+        }
+    }
+}
+#else
+constexpr int kGroupRows = kRows;
+constexpr std::ptrdiff_t kMostGroupedLanes = PTRDIFF_MAX;
+
+template <int kBytes>
+void BlurRowGroup(const Rows& rows, int /*used*/, std::ptrdiff_t width, std::ptrdiff_t radiusX,
+                  bool aboveOne, const RowsAhead* ahead = nullptr) {
+    BlurRows<kBytes>(rows, width, radiusX, aboveOne, ahead);
+}
+#endif
+
+#endif  // ENGINE_BLUR_HAS_VECTORS
+}  // namespace engine::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif  // include guard
