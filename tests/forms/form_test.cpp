@@ -25,7 +25,7 @@ namespace {
 using FormTest = FormsTest;
 
 TEST_F(FormTest, BuildsTheWindowFromItsDesign) {
-    forms::Form form(kWindowDesign);
+    forms::Form form(WindowDesign());
     EXPECT_EQ(form.Caption(), u"Quorblend");
     form.SetCaption(u"Quorblend用时：3ms");
     EXPECT_EQ(form.Caption(), u"Quorblend用时：3ms");
@@ -68,7 +68,7 @@ TEST_F(FormTest, BuildsTheWindowFromItsDesign) {
 
 TEST_F(FormTest, PlacesTwipsByTheScreensTwipsPerPixel) {
     forms::Screen::SetTwipsPerPixel(12.0f, 12.0f);
-    forms::FormDesign design = kWindowDesign;  // within the test screen at this scale too
+    forms::FormDesign design = WindowDesign();  // within the test screen at this scale too
     design.clientWidth = 4800;
     design.clientHeight = 3600;
     forms::Form form(design);
@@ -85,7 +85,7 @@ TEST_F(FormTest, PlacesTwipsByTheScreensTwipsPerPixel) {
 // Tab walks every control that takes the focus by tab index, into the picture box and out
 // again, and round; Shift+Tab walks back. The labels are passed over, as is a hidden control.
 TEST_F(FormTest, ShowsCentredWithTheFocusOnTheFirstTabStop) {
-    forms::FormDesign design = kWindowDesign;  // smaller than the test screen
+    forms::FormDesign design = WindowDesign();  // smaller than the test screen
     design.clientWidth = 4800;
     design.clientHeight = 3600;
     forms::Form form(design);
@@ -122,7 +122,7 @@ TEST_F(FormTest, ShowsCentredWithTheFocusOnTheFirstTabStop) {
 TEST_F(FormTest, RefusesADesignItCannotBuild) {
     auto reason = [](std::initializer_list<forms::ControlDesign> controls) {
         const std::vector<forms::ControlDesign> table(controls);
-        forms::FormDesign design = kWindowDesign;
+        forms::FormDesign design = WindowDesign();
         design.controls = table;
         try {
             forms::Form form(design);
@@ -158,12 +158,12 @@ TEST_F(FormTest, RefusesADesignItCannotBuild) {
 // The program's start and end, driven from inside its message loop.
 class RunTest : public FormsTest {
   protected:
-    // Runs the program with the window of kWindowDesign; `during` runs once the loop is going.
+    // Runs the program with the window of WindowDesign(); `during` runs once the loop is going.
     int RunWith(const std::function<void(forms::Form&)>& connect,
                 const std::function<void(forms::Form&)>& during) {
         const auto running = std::make_shared<bool>(true);
         const int exitCode = forms::Run([&] {
-            auto form = std::make_unique<forms::Form>(kWindowDesign);
+            auto form = std::make_unique<forms::Form>(WindowDesign());
             connect(*form);
             windowExists_ = port.WindowExists(*form);
             port.Later(0, [&, f = form.get()] { during(*f); });

@@ -18,12 +18,12 @@
 namespace {
 
 using forms::qt::WidgetOf;
-using formstest::kWindowDesign;
+using formstest::WindowDesign;
 
 using QtFormTest = testsupport::FormsTest;
 
 TEST_F(QtFormTest, TheWindowHasTheIconAndTheBoxesHoldTheirControlsInTheirInnerArea) {
-    forms::Form form(kWindowDesign);
+    forms::Form form(WindowDesign());
     EXPECT_FALSE(WidgetOf(form)->windowIcon().isNull());
     auto* container = WidgetOf(form.Control<forms::PictureBox>("Container"));
     auto* pic = WidgetOf(form.Control<forms::PictureBox>("Pic"));
@@ -35,12 +35,12 @@ TEST_F(QtFormTest, TheWindowHasTheIconAndTheBoxesHoldTheirControlsInTheirInnerAr
 
 TEST_F(QtFormTest, TheWindowTakesItsDesignsSizeWhateverTheScale) {
     forms::Screen::SetTwipsPerPixel(12.0f, 12.0f);
-    forms::Form form(kWindowDesign);
+    forms::Form form(WindowDesign());
     EXPECT_EQ(WidgetOf(form)->size(), QSize(1290, 779));
 }
 
 TEST_F(QtFormTest, HWndNamesTheWindow) {
-    auto form = std::make_unique<forms::Form>(kWindowDesign);
+    auto form = std::make_unique<forms::Form>(WindowDesign());
     const platform::HWND hwnd = form->hWnd();
     EXPECT_NE(hwnd, 0);
     EXPECT_EQ(platform::qt::WindowObject(hwnd), WidgetOf(*form));

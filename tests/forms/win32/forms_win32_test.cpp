@@ -43,7 +43,7 @@ class Win32FormsTest : public testing::Test {
         forms::SetErrorBox([this](const forms::String&, const forms::String& text) {
             reports_.push_back(forms::ToUtf8(text));
         });
-        form_ = std::make_unique<forms::Form>(formstest::kWindowDesign);
+        form_ = std::make_unique<forms::Form>(formstest::WindowDesign());
         container_ = form_->Control<forms::PictureBox>("Container");
         pic_ = form_->Control<forms::PictureBox>("Pic");
     }
