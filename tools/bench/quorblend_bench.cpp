@@ -22,6 +22,9 @@
 //                               Cimage::Quorblend, 0 every core
 //   OpenCvBlur8192x8192/20      cv::blur, one thread, into an output written once before
 //   ReadWrite8192x8192/<n>      the read-and-write pass on n threads, a band of rows each
+//   Bands8192x8192/<b>/<n>      the blur in b bands on n threads (engine::BoxBlur24InBands);
+//                               b = 8 on one thread: what the bands' start-up rows and copies
+//                               of their neighbours' rows cost beside Quorblend8192x8192/20/1
 //
 // The blur runs the best SIMD form of the processor, named in the output's context as
 // blur_target; QUORBLEND_BENCH_TARGET=AVX2 (or another of Highway's target names that the
@@ -123,6 +126,22 @@ void Quorblend8192x8192(benchmark::State& state) {
     }
     state.counters["threads"] =
         static_cast<double>(threads == 0 ? engine::BlurThreadsOfThisProcessor() : threads);
+}
+
+// The blur of the 8192 x 8192 picture in bands on given threads, every band's rows first summed
+// from the radius's rows above it: against Quorblend8192x8192/20/1, the cost of the bands'
+// start-up rows and copies alone when one thread blurs them all.
+void Bands8192x8192(benchmark::State& state) {
+    Cimage img;
+    LoadInto(img, 8192, 8192);
+    const int bands = static_cast<int>(state.range(0));
+    const int threads = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        engine::BoxBlur24InBands(img.Pixels().data(), img.Width(), img.Height(), img.Stride(), 20,
+                                 20, bands, threads);
+        benchmark::DoNotOptimize(img.Pixels().data());
+        benchmark::ClobberMemory();
+    }
 }
 
 // The photograph as the window holds it: an opaque picture object at 96 dots per inch.
@@ -292,6 +311,7 @@ BENCHMARK(Quorblend8192x8192)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenCvBlur8192x8192)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadWrite8192x8192)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(Bands8192x8192)->Args({8, 1})->Unit(benchmark::kMillisecond);
 
 // The SIMD target the blur runs: the best of those the engine is built for (this file is built
 // with the same list) that the processor has, or that QUORBLEND_BENCH_TARGET leaves.
