@@ -37,8 +37,9 @@ bool NeedsDisplayServer(const QString& platform) {
 // the bridge's first, or the program says why it cannot run and ends at once; Qt's pool, with
 // a piece it lost, would wait for it at exit.
 void StartQtThreads() {
+    // A thread started and ended now leaves its stack to the bridge's. Where none starts, not
+    // even the error box could be shown.
     if (picture_loader::ThreadsThatStart(2) < 2) {
-        // Not even the error box could be shown.
         std::fputs("quorblend：内存不足，无法启动线程\n", stderr);
         std::fflush(stderr);
         std::_Exit(1);
