@@ -13,7 +13,10 @@ class Application {
   public:
     // Takes the screen's twips per pixel from the primary screen, puts the toolkit's own texts
     // (dialogs, message box buttons) into Chinese, and keeps the picture decoders' own messages
-    // off standard error (see picture_loader::HideDecoderMessages).
+    // off standard error (see picture_loader::HideDecoderMessages). Where the toolkit converts
+    // pictures on threads of its own (Qt), starts them and keeps them; where they cannot be
+    // started (too little memory), says so in the error report's box (ReportUncaughtError) and
+    // ends the program at once with status 1, where its pictures would wait for ever.
     Application(int& argc, char** argv);
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

@@ -1,16 +1,22 @@
 #include "forms/application.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <stdexcept>
 
+#include "forms/error_report.h"
 #include "forms/port.h"
 #include "forms/qt/application.h"
 #include "forms/qt/form_window.h"
 #include "forms/screen.h"
+#include "platform/qt/conversion_threads.h"
 #include "platform/qt/decoder_messages.h"
 #include "platform/qt/picture_loader.h"
 
@@ -22,6 +28,27 @@ namespace {
 bool NeedsDisplayServer(const QString& platform) {
     const QString name = platform.section(QLatin1Char(':'), 0, 0).trimmed();  // "name:options"
     return name == QLatin1String("xcb") || name.startsWith(QLatin1String("wayland"));
+}
+
+// Qt starts threads of its own on first use, and where one cannot be started (too little
+// memory, ulimit -v) what waits for it waits for ever: the pool's, on which it converts large
+// pictures, and the one through which the accessibility bridge reaches D-Bus (on X11 and
+// Wayland), which every widget with a text asks for, the error box's too. Both are started now,
+// the bridge's first, or the program says why it cannot run and ends at once; Qt's pool, with
+// a piece it lost, would wait for it at exit.
+void StartQtThreads() {
+    // A thread started and ended now leaves its stack to the bridge's. Where none starts, not
+    // even the error box could be shown.
+    if (picture_loader::ThreadsThatStart(2) < 2) {
+        std::fputs("quorblend：内存不足，无法启动线程\n", stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    QAccessible::isActive();
+    if (!picture_loader::KeepConversionThreads()) {
+        ReportUncaughtError(std::make_exception_ptr(std::runtime_error("内存不足，无法启动线程")));
+        std::_Exit(1);
+    }
 }
 
 }  // namespace
@@ -67,6 +94,10 @@ class Application::Impl {
   public:
     Impl(int& argc, char** argv) : application(argc, argv) {}
 
+    // Before the threads Qt starts with the application (the reader of its X11 connection).
+    struct SmallThreads {
+        SmallThreads() { picture_loader::KeepThreadsSmall(); }
+    } smallThreads;
     QApplication application;
 };
 
@@ -77,6 +108,7 @@ Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(
     qt::InstallChineseQtTexts();
     Screen::ReadPrimaryScreen();
     picture_loader::HideDecoderMessages();
+    qt::StartQtThreads();
 }
 
 bool CheckDisplay(int argc, char** argv) {

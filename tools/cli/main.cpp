@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/qt/conversion_threads.h"
 #include "platform/qt/decoder_messages.h"
 #include "platform/qt/file_names.h"
 #include "platform/qt/picture_loader.h"
@@ -57,7 +58,7 @@ int main(int argc, char* argv[]) {
     picture_loader::HideDecoderMessages();
     // A colour profile that Qt does not read (a grey one) is still carried over, by other means.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.icc.warning=false"));
-    if (!cli::KeepConversionThreads()) {
+    if (!picture_loader::KeepConversionThreads()) {
         // Ends at once: Qt's thread pool would wait at exit for the piece it lost.
         cli::Print(stderr, QStringLiteral("quorblend-cli：内存不足，无法启动线程\n"));
         std::fflush(stderr);

@@ -30,13 +30,4 @@ void KeepOnSignal(int slot);
 // give the same bytes. At least 1.
 int ThreadsThatStart(int wanted, std::int64_t pixels);
 
-// Starts the threads on which Qt converts images (its global thread pool) and keeps them for
-// the tool's life: Qt hands each piece of a conversion to a thread it starts as it goes, and
-// where one cannot be started (ulimit -v) the piece is lost and the conversion waits for ever.
-// Under a limit of the address space, all threads allocate from one arena and take stacks of
-// 1 MiB. As many threads as
-// can be started now, up to 4; false when one of them could not be after all, and
-// then the pool is unusable: the tool must end at once.
-bool KeepConversionThreads();
-
 }  // namespace cli
