@@ -30,11 +30,11 @@ namespace engine::HWY_NAMESPACE {
 using DDirect = hn::ScalableTag<std::uint16_t>;
 
 // The largest radiusX summed directly: beyond it the running sums of engine/box_blur_rows-inl.h
-// take fewer instructions. On 128-bit x86 (SSE4, SSSE3) only radiusX 1 is: its three loads a
-// vector cost less than the running sums' shifts and carry (24 % at radius 1), while from radius
-// 2 on the loads cost more; on NEON, where it was not measured, none is.
+// take fewer instructions. On 128-bit x86 (SSE4, SSSE3) up to 4 as on wider vectors, from
+// radius 2 on from sums of three column sums (TripleSums below); on NEON, where it was not
+// measured, none is.
 #if HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
-constexpr int kMostDirectRadius = 1;
+constexpr int kMostDirectRadius = 4;
 #else
 constexpr int kMostDirectRadius = hn::MaxLanes(DDirect()) >= 16 ? 4 : 0;
 #endif
@@ -226,6 +226,10 @@ HWY_INLINE void StoreMeansOfTwo(hn::Vec<DDirect> first, hn::Vec<DDirect> second,
     const __m256i packed = _mm256_packus_epi16(first.raw, second.raw);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
                         _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+#elif HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
+    (void)d;
+    (void)d8;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(first.raw, second.raw));
 #else
     const hn::RebindToSigned<DDirect> di;
     const auto n = static_cast<std::ptrdiff_t>(hn::Lanes(d));
@@ -233,6 +237,108 @@ HWY_INLINE void StoreMeansOfTwo(hn::Vec<DDirect> first, hn::Vec<DDirect> second,
     hn::StoreU(hn::DemoteTo(d8, hn::BitCast(di, second)), d8, out + n);
 #endif
 }
+
+#if HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
+// On 128-bit x86 the 2 radiusX loads of a window's other column sums cost more, from radius 2
+// on, than the running sums' shifts and carry. There a window is put together from sums of
+// three column sums kBytes lanes apart, t[l] = c[l - kBytes] + c[l] + c[l + kBytes], each from
+// an aligned load and two loads, and from the aligned vectors of t or c around, moved by one
+// alignment (`palignr`) each, none where they lie a whole vector away:
+//   radius 2: t[l] + c[l - 2 kBytes] + c[l + 2 kBytes],
+//   radius 3: c[l] + t[l - 2 kBytes] + t[l + 2 kBytes],
+//   radius 4: t[l] + t[l - 3 kBytes] + t[l + 3 kBytes],
+// four additions a vector instead of 2 radiusX.
+
+// Lanes kShift.. of the vectors lo and hi after it, 0 <= kShift <= the lanes of a vector.
+template <int kShift>
+HWY_INLINE hn::Vec<DDirect> LanesOfTwo(hn::Vec<DDirect> lo, hn::Vec<DDirect> hi) {
+    constexpr int kN = static_cast<int>(hn::MaxLanes(DDirect()));
+    static_assert(kShift >= 0 && kShift <= kN);
+    if constexpr (kShift == 0) {
+        return lo;
+    } else if constexpr (kShift == kN) {
+        return hi;
+    } else {
+        return hn::Vec<DDirect>{_mm_alignr_epi8(hi.raw, lo.raw, 2 * kShift)};
+    }
+}
+
+// The lanes kApart lanes from those of w[2], of five vectors one after the other.
+template <int kApart>
+HWY_INLINE hn::Vec<DDirect> LanesApart(const hn::Vec<DDirect> (&w)[5]) {
+    constexpr int kN = static_cast<int>(hn::MaxLanes(DDirect()));
+    constexpr int kFrom = 2 * kN + kApart;
+    static_assert(kFrom >= 0 && kFrom <= 4 * kN);
+    if constexpr (kFrom % kN == 0) {
+        return w[kFrom / kN];
+    } else {
+        return LanesOfTwo<kFrom % kN>(w[kFrom / kN], w[kFrom / kN + 1]);
+    }
+}
+
+// The window sums of a row's vectors so: w[2] of `triples_` and `columns_` belongs to the
+// vector at hand, the others to the vectors around it. `col` is aligned, with zeros for
+// kBytes (radiusX + 1) lanes before the row and two vectors and kBytes lanes after it.
+template <int kBytes, int kRadius>
+class TripleSums {
+    using V = hn::Vec<DDirect>;
+    static constexpr int kN = static_cast<int>(hn::MaxLanes(DDirect()));
+    // How far the triples added lie from the lane, and the vectors of triples made ahead.
+    static constexpr int kReach = kRadius == 3 ? 2 * kBytes : kRadius == 4 ? 3 * kBytes : 0;
+    static constexpr int kAhead = (kReach + kN - 1) / kN;
+    static_assert(kRadius >= 2 && kRadius <= 4 && kAhead <= 2);
+
+  public:
+    // The column sums before lane 0 are zeros: of the triples before it, those of the vector
+    // just before hold only the column sums from lane 0 on, and the others none.
+    HWY_INLINE explicit TripleSums(const std::uint16_t* col) : col_(col) {
+        const DDirect d;
+        const V zero = hn::Zero(d);
+        for (int k = 0; k < 5; ++k) {
+            columns_[k] = triples_[k] = zero;
+        }
+        columns_[2] = hn::Load(d, col);
+        triples_[1] = LanesOfTwo<kBytes>(zero, columns_[2]);
+        for (int k = 0; k < kAhead; ++k) {
+            triples_[2 + k] = TripleAt(k * kN, hn::Load(d, col + k * kN));
+        }
+    }
+
+    HWY_INLINE V At(std::ptrdiff_t at) {
+        const DDirect d;
+        if constexpr (kRadius == 2) {
+            columns_[3] = hn::Load(d, col_ + at + kN);
+            return hn::Add(TripleAt(at, columns_[2]), hn::Add(LanesApart<-2 * kBytes>(columns_),
+                                                              LanesApart<2 * kBytes>(columns_)));
+        } else {
+            const std::ptrdiff_t ahead = at + kAhead * kN;
+            triples_[2 + kAhead] = TripleAt(ahead, hn::Load(d, col_ + ahead));
+            const V middle = kRadius == 3 ? hn::Load(d, col_ + at) : triples_[2];
+            return hn::Add(middle,
+                           hn::Add(LanesApart<-kReach>(triples_), LanesApart<kReach>(triples_)));
+        }
+    }
+
+    HWY_INLINE void MoveOn(std::ptrdiff_t /*at*/) {
+        for (int k = 0; k < 4; ++k) {
+            columns_[k] = columns_[k + 1];
+            triples_[k] = triples_[k + 1];
+        }
+    }
+
+  private:
+    // The triples of the vector at lane `at`, whose column sums are `here`.
+    HWY_INLINE V TripleAt(std::ptrdiff_t at, V here) const {
+        const DDirect d;
+        return hn::Add(here,
+                       hn::Add(hn::LoadU(d, col_ + at - kBytes), hn::LoadU(d, col_ + at + kBytes)));
+    }
+
+    const std::uint16_t* col_;
+    V columns_[5];
+    V triples_[5];
+};
+#endif
 
 #if HWY_TARGET == HWY_AVX2
 // On AVX2 a vector of column sums kBytes lanes from a whole vector straddles two cache lines
@@ -371,6 +477,12 @@ void BlurRowDirectOf(const std::uint16_t* col, std::uint8_t* out, std::ptrdiff_t
     if constexpr (kRadius >= 2) {
         return BlurRowDirectWith<kBytes, kRadius>(StreamedSums<kBytes, kRadius>(col), col, out,
                                                   lanes, edges);
+    }
+#endif
+#if HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
+    if constexpr (kRadius >= 2) {
+        return BlurRowDirectWith<kBytes, kRadius>(TripleSums<kBytes, kRadius>(col), col, out, lanes,
+                                                  edges);
     }
 #endif
     BlurRowDirectWith<kBytes, kRadius>(LoadedSums<kBytes, kRadius>{col}, col, out, lanes, edges);
