@@ -333,7 +333,7 @@ struct BandLayout {
             transposedBytes = sizeof(std::uint16_t) *
                               static_cast<std::uint64_t>(TransposedLanes(l.lanes, reach, kBytes)) *
                               kGroupRows;
-            cutBytes = 2 * sizeof(float) * static_cast<std::uint64_t>(CutDivisors::Entries(reach));
+            cutBytes = 3 * sizeof(float) * static_cast<std::uint64_t>(CutDivisors::Entries(reach));
         }
 #endif
         const std::uint64_t cut = Aligned(transposed + transposedBytes);
@@ -369,7 +369,8 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
     const std::ptrdiff_t cutEntries = CutDivisors::Entries(kBytes * std::ptrdiff_t{radiusX});
     auto* const cutFloats = reinterpret_cast<float*>(scratch + layout.cut);
     CutDivisors cut(width, kBytes, radiusX, cutFloats,
-                    reinterpret_cast<std::int32_t*>(cutFloats + cutEntries));
+                    reinterpret_cast<std::int32_t*>(cutFloats + cutEntries),
+                    reinterpret_cast<std::uint32_t*>(cutFloats + 2 * cutEntries));
 #endif
 
     BandSource source(pixels, height, stride, lanes, radiusY, band, layout.ringStride,
@@ -425,15 +426,18 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
 #if HWY_TARGET == HWY_AVX2
         if (layout.grouped && count == kGroupRows && runningSums &&
             TransposedGroup<kBytes>::Takes(rows, width, radiusX)) {
-            // Rows whose windows all hold the same rows take the whole row transposed.
+            // The whole row goes transposed where the rows' windows all hold the same rows
+            // (their cut windows in single precision), or each holds two rows at least (in
+            // integers, by the rows and then the columns).
             bool sameRows = true;
+            bool twoRows = true;
             for (const RowToBlur& row : rows) {
                 sameRows = sameRows && row.divisors.rows == rows[0].divisors.rows;
+                twoRows = twoRows && row.divisors.rows >= 2;
             }
-            const bool across = sameRows && cut.For(rows[0].divisors);
-            TransposedGroup<kBytes>(rows, width, radiusX, height > 1, transposed,
-                                    across ? &cut : nullptr)
-                .Run();
+            const bool across = sameRows ? cut.For(rows[0].divisors) : twoRows;
+            BlurTransposedGroup<kBytes>(rows, width, radiusX, height > 1, transposed,
+                                        across ? &cut : nullptr, sameRows);
             continue;
         }
 #endif
