@@ -148,6 +148,32 @@ void UpdateColumns(const std::uint16_t* from, const RowUpdate* updates, std::ptr
     }
 }
 
+// The source rows `rows[0..kCount-1]` added to the column sums `sums`, in one sweep along the
+// row: the sums of a band's first row are made so, kCount rows at a time.
+template <int kCount>
+void AddRows(std::uint16_t* sums, const std::uint8_t* const* rows, std::ptrdiff_t lanes) {
+    const std::uint8_t* from[kCount];
+    std::copy(rows, rows + kCount, from);
+    const hn::ScalableTag<std::uint16_t> d;
+    const hn::Rebind<std::uint8_t, decltype(d)> d8;
+    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(hn::Lanes(d));
+    std::ptrdiff_t l = 0;
+    for (; l + n <= lanes; l += n) {
+        auto sum = hn::LoadU(d, sums + l);
+        for (int k = 0; k < kCount; ++k) {
+            sum = hn::Add(sum, hn::PromoteTo(d, hn::LoadU(d8, from[k] + l)));
+        }
+        hn::StoreU(sum, d, sums + l);
+    }
+    for (; l < lanes; ++l) {
+        int sum = sums[l];
+        for (int k = 0; k < kCount; ++k) {
+            sum += from[k][l];
+        }
+        sums[l] = static_cast<std::uint16_t>(sum);
+    }
+}
+
 // The rows of the ring of a band: none for a band so short that its rows are all read before
 // any is overwritten.
 int RingRowsOf(const BandEdges& band, int radiusY) {
@@ -201,12 +227,6 @@ class BandSource {
                 : leaving < band_.first ? Unread(leaving)
                                         : Saved(leaving),
                 Row(y), ringRows_ > 0 ? Saved(y) : nullptr, to};
-    }
-
-    // Source row r added to the column sums `to`, and nothing kept: the sums of the band's first
-    // row are made so.
-    RowUpdate Adding(int r, std::uint16_t* to) const {
-        return {Unread(r), zeros_, nullptr, nullptr, to};
     }
 
     // The first row's sums already hold its window: the vertical pass keeps its source bytes
@@ -379,9 +399,22 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
     EdgeReciprocals direct(width, kBytes, radiusX,
                            reinterpret_cast<std::uint16_t*>(scratch + layout.edges));
     const int firstBottom = RowWindowOf(band.first, radiusY, height).bottom;
-    for (int r = source.AboveFirst(); r <= firstBottom; ++r) {
-        const RowUpdate add = source.Adding(r, col[0]);
-        UpdateColumns<1>(col[0], &add, lanes);
+    // Four rows a sweep: the sums are loaded and stored once for the four.
+    constexpr int kAdded = 4;
+    for (int r = source.AboveFirst(); r <= firstBottom;) {
+        const std::uint8_t* added[kAdded];
+        const int count = std::min(kAdded, firstBottom + 1 - r);
+        for (int k = 0; k < count; ++k) {
+            added[k] = source.Unread(r + k);
+        }
+        if (count == kAdded) {
+            AddRows<kAdded>(col[0], added, lanes);
+        } else {
+            for (int k = 0; k < count; ++k) {
+                AddRows<1>(col[0], added + k, lanes);
+            }
+        }
+        r += count;
     }
     // In 64 bits: the last group may end beyond INT_MAX.
     for (std::int64_t group = band.first; group < band.last; group += arrays) {
