@@ -278,7 +278,7 @@ class TransposedGroup {
     static constexpr int kBlockLanes = 4;
 
     // The whole row transposed, 16 lanes at a time from lane 0, the cut windows divided by the
-    // multipliers of their own counts.
+    // multipliers of their own counts where kSameRows, else in integers (CutQuotients16).
     template <bool kSameRows>
     HWY_INLINE void RunAcross() {
         const VF multiplier = hn::Load(DF(), multipliers_);
