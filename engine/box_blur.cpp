@@ -148,6 +148,32 @@ void UpdateColumns(const std::uint16_t* from, const RowUpdate* updates, std::ptr
     }
 }
 
+// The source rows `rows[0..kCount-1]` added to the column sums `sums`, in one sweep along the
+// row: the sums of a band's first row are made so, kCount rows at a time.
+template <int kCount>
+void AddRows(std::uint16_t* sums, const std::uint8_t* const* rows, std::ptrdiff_t lanes) {
+    const std::uint8_t* from[kCount];
+    std::copy(rows, rows + kCount, from);
+    const hn::ScalableTag<std::uint16_t> d;
+    const hn::Rebind<std::uint8_t, decltype(d)> d8;
+    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(hn::Lanes(d));
+    std::ptrdiff_t l = 0;
+    for (; l + n <= lanes; l += n) {
+        auto sum = hn::LoadU(d, sums + l);
+        for (int k = 0; k < kCount; ++k) {
+            sum = hn::Add(sum, hn::PromoteTo(d, hn::LoadU(d8, from[k] + l)));
+        }
+        hn::StoreU(sum, d, sums + l);
+    }
+    for (; l < lanes; ++l) {
+        int sum = sums[l];
+        for (int k = 0; k < kCount; ++k) {
+            sum += from[k][l];
+        }
+        sums[l] = static_cast<std::uint16_t>(sum);
+    }
+}
+
 // The rows of the ring of a band: none for a band so short that its rows are all read before
 // any is overwritten.
 int RingRowsOf(const BandEdges& band, int radiusY) {
@@ -201,12 +227,6 @@ class BandSource {
                 : leaving < band_.first ? Unread(leaving)
                                         : Saved(leaving),
                 Row(y), ringRows_ > 0 ? Saved(y) : nullptr, to};
-    }
-
-    // Source row r added to the column sums `to`, and nothing kept: the sums of the band's first
-    // row are made so.
-    RowUpdate Adding(int r, std::uint16_t* to) const {
-        return {Unread(r), zeros_, nullptr, nullptr, to};
     }
 
     // The first row's sums already hold its window: the vertical pass keeps its source bytes
@@ -333,7 +353,7 @@ struct BandLayout {
             transposedBytes = sizeof(std::uint16_t) *
                               static_cast<std::uint64_t>(TransposedLanes(l.lanes, reach, kBytes)) *
                               kGroupRows;
-            cutBytes = 2 * sizeof(float) * static_cast<std::uint64_t>(CutDivisors::Entries(reach));
+            cutBytes = 3 * sizeof(float) * static_cast<std::uint64_t>(CutDivisors::Entries(reach));
         }
 #endif
         const std::uint64_t cut = Aligned(transposed + transposedBytes);
@@ -369,7 +389,8 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
     const std::ptrdiff_t cutEntries = CutDivisors::Entries(kBytes * std::ptrdiff_t{radiusX});
     auto* const cutFloats = reinterpret_cast<float*>(scratch + layout.cut);
     CutDivisors cut(width, kBytes, radiusX, cutFloats,
-                    reinterpret_cast<std::int32_t*>(cutFloats + cutEntries));
+                    reinterpret_cast<std::int32_t*>(cutFloats + cutEntries),
+                    reinterpret_cast<std::uint32_t*>(cutFloats + 2 * cutEntries));
 #endif
 
     BandSource source(pixels, height, stride, lanes, radiusY, band, layout.ringStride,
@@ -378,9 +399,22 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
     EdgeReciprocals direct(width, kBytes, radiusX,
                            reinterpret_cast<std::uint16_t*>(scratch + layout.edges));
     const int firstBottom = RowWindowOf(band.first, radiusY, height).bottom;
-    for (int r = source.AboveFirst(); r <= firstBottom; ++r) {
-        const RowUpdate add = source.Adding(r, col[0]);
-        UpdateColumns<1>(col[0], &add, lanes);
+    // Four rows a sweep: the sums are loaded and stored once for the four.
+    constexpr int kAdded = 4;
+    for (int r = source.AboveFirst(); r <= firstBottom;) {
+        const std::uint8_t* added[kAdded];
+        const int count = std::min(kAdded, firstBottom + 1 - r);
+        for (int k = 0; k < count; ++k) {
+            added[k] = source.Unread(r + k);
+        }
+        if (count == kAdded) {
+            AddRows<kAdded>(col[0], added, lanes);
+        } else {
+            for (int k = 0; k < count; ++k) {
+                AddRows<1>(col[0], added + k, lanes);
+            }
+        }
+        r += count;
     }
     // In 64 bits: the last group may end beyond INT_MAX.
     for (std::int64_t group = band.first; group < band.last; group += arrays) {
@@ -425,15 +459,18 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
 #if HWY_TARGET == HWY_AVX2
         if (layout.grouped && count == kGroupRows && runningSums &&
             TransposedGroup<kBytes>::Takes(rows, width, radiusX)) {
-            // Rows whose windows all hold the same rows take the whole row transposed.
+            // The whole row goes transposed where the rows' windows all hold the same rows
+            // (their cut windows in single precision), or each holds two rows at least (in
+            // integers, by the rows and then the columns).
             bool sameRows = true;
+            bool twoRows = true;
             for (const RowToBlur& row : rows) {
                 sameRows = sameRows && row.divisors.rows == rows[0].divisors.rows;
+                twoRows = twoRows && row.divisors.rows >= 2;
             }
-            const bool across = sameRows && cut.For(rows[0].divisors);
-            TransposedGroup<kBytes>(rows, width, radiusX, height > 1, transposed,
-                                    across ? &cut : nullptr)
-                .Run();
+            const bool across = sameRows ? cut.For(rows[0].divisors) : twoRows;
+            BlurTransposedGroup<kBytes>(rows, width, radiusX, height > 1, transposed,
+                                        across ? &cut : nullptr, sameRows);
             continue;
         }
 #endif

@@ -36,9 +36,11 @@ namespace engine::HWY_NAMESPACE {
 // blend rather than packs (shuffles are what the pass runs short of). Where the eight rows'
 // vertical windows all hold the same rows (every row but those near the top and the bottom),
 // the whole row goes so, from lane 0: the windows cut at the edges divide in single precision
-// too, each by the multiplier proven for its own count (CutDivisors). In the other groups the
-// cut windows, and the fewer than 16 whole lanes left before the right edge, go as in RowsPass,
-// two rows at a time.
+// too, each by the multiplier proven for its own count (CutDivisors). Where their windows hold
+// different rows (near the top and the bottom), the whole row goes so too, the cut windows
+// divided in integers by each row's rows and then by each lane's columns. Elsewhere (a row's
+// windows of one row, a cut window's count without a proven multiplier) the cut windows, and the
+// fewer than 16 whole lanes left before the right edge, go as in RowsPass, two rows at a time.
 constexpr int kGroupRows = 8;
 // The longest rows grouped: eight arrays of column sums and the entries of one row take 32 bytes
 // a lane, and wider rows than this leave the transposed pass's memory beyond the processor's
@@ -52,12 +54,14 @@ constexpr std::ptrdiff_t TransposedLanes(std::ptrdiff_t lanes, std::ptrdiff_t re
     return (lanes + 15) / 16 * 16 + 2 * ((reach + bytes + 15) / 16 * 16) + 48;
 }
 
-// The divisions of the windows that the picture cuts at the left or the right, in single
-// precision, for a row whose vertical windows hold `rows` rows: for each lane of the steps of 16
-// that hold such windows, the multiplier proven for its window's count and what raises the
-// row's lowered window sums (lowered for the whole windows' count) to sums lowered for that
-// count. The whole windows among those steps, and the lanes past the row, take the whole
-// windows' own.
+// The divisions of the windows that the picture cuts at the left or the right. Where the eight
+// rows' vertical windows hold the same `rows` rows, in single precision: for each lane of the
+// steps of 16 that hold such windows, the multiplier proven for its window's count and what
+// raises the row's lowered window sums (lowered for the whole windows' count) to sums lowered
+// for that count; the whole windows among those steps, and the lanes past the row, take the
+// whole windows' own. Where the rows' windows differ, in integers, by each row's rows first and
+// then by the lane's columns (ColumnReciprocal of each lane, made once for the band, the same
+// for every row).
 class CutDivisors {
   public:
     // Entries of each table for a reach of `reach` lanes, at most.
@@ -65,8 +69,9 @@ class CutDivisors {
         return 2 * ((reach + 15) / 16 * 16) + 32;
     }
 
-    // `multipliers` and `raise`: Entries(bytes * radiusX) each.
-    CutDivisors(int width, int bytes, int radiusX, float* multipliers, std::int32_t* raise)
+    // `multipliers`, `raise` and `byColumns`: Entries(bytes * radiusX) each.
+    CutDivisors(int width, int bytes, int radiusX, float* multipliers, std::int32_t* raise,
+                std::uint32_t* byColumns)
         : width_(width),
           bytes_(bytes),
           radiusX_(radiusX),
@@ -74,7 +79,8 @@ class CutDivisors {
           left_(std::min((std::ptrdiff_t{bytes} * radiusX + 15) / 16 * 16, rowEnd_)),
           right_(std::max(std::ptrdiff_t{bytes} * (width - radiusX) / 16 * 16, left_)),
           multipliers_(multipliers),
-          raise_(raise) {}
+          raise_(raise),
+          byColumns_(byColumns) {}
 
     // Made for rows whose windows divide as `whole` does; false where some count of their cut
     // windows has no proven multiplier.
@@ -95,7 +101,31 @@ class CutDivisors {
     const float* Multipliers() const { return multipliers_; }
     const std::int32_t* Raise() const { return raise_; }
 
+    // The column reciprocals of the cut steps' lanes, made on first use; past the row, those of
+    // one column (those lanes are not written).
+    const std::uint32_t* ByColumns() {
+        if (!columnsMade_) {
+            columnsMade_ = true;
+            MakeColumns(0, left_);
+            MakeColumns(right_, rowEnd_);
+        }
+        return byColumns_;
+    }
+
   private:
+    std::uint32_t ColumnsAt(std::ptrdiff_t at) const {
+        const std::ptrdiff_t x = at / bytes_;
+        return static_cast<std::uint32_t>(std::min<std::ptrdiff_t>(x + radiusX_, width_ - 1) -
+                                          std::max<std::ptrdiff_t>(x - radiusX_, 0) + 1);
+    }
+
+    void MakeColumns(std::ptrdiff_t from, std::ptrdiff_t to) {
+        const std::ptrdiff_t lanes = std::ptrdiff_t{bytes_} * width_;
+        for (std::ptrdiff_t at = from; at < to; ++at) {
+            byColumns_[EntryOf(at)] = ColumnReciprocal(at < lanes ? ColumnsAt(at) : 1);
+        }
+    }
+
     bool Make(const RowDivisors& whole, std::ptrdiff_t from, std::ptrdiff_t to) {
         const std::ptrdiff_t lanes = std::ptrdiff_t{bytes_} * width_;
         for (std::ptrdiff_t at = from; at < to; ++at) {
@@ -105,11 +135,7 @@ class CutDivisors {
             if (at >= lanes) {
                 continue;
             }
-            const std::ptrdiff_t x = at / bytes_;
-            const auto columns =
-                static_cast<std::uint32_t>(std::min<std::ptrdiff_t>(x + radiusX_, width_ - 1) -
-                                           std::max<std::ptrdiff_t>(x - radiusX_, 0) + 1);
-            const std::uint32_t pixels = whole.rows * columns;
+            const std::uint32_t pixels = whole.rows * ColumnsAt(at);
             multipliers_[e] = FloatMultiplierFor(pixels);
             if (multipliers_[e] == 0.0f) {
                 return false;
@@ -128,8 +154,10 @@ class CutDivisors {
     const std::ptrdiff_t right_;   // and those of windows cut at the right start here
     float* const multipliers_;
     std::int32_t* const raise_;
+    std::uint32_t* const byColumns_;
     std::uint32_t rows_ = 0;
     bool made_ = false;
+    bool columnsMade_ = false;
 };
 
 // Four lanes of quotients of the eight rows as FloatQuotients makes them (the quotient in the low
@@ -185,11 +213,12 @@ class TransposedGroup {
     }
 
     // `entries`: TransposedLanes(kBytes width, kBytes radiusX, kBytes) entries of eight lanes,
-    // aligned. `cut`: where the rows' windows all hold the same rows, the divisions of their cut
-    // windows, and then the whole row is transposed; else none.
+    // aligned. `cut`: the divisions of the cut windows, and then the whole row is transposed:
+    // for Run, made For the rows' divisors, their windows all holding the same rows; for
+    // RunAcrossRows, where the rows' windows hold different rows, two at least each. Else none.
     HWY_INLINE TransposedGroup(const RowToBlur (&rows)[kGroupRows], std::ptrdiff_t width,
                                std::ptrdiff_t radiusX, bool aboveOne, std::uint16_t* entries,
-                               const CutDivisors* cut)
+                               CutDivisors* cut)
         : width_(width),
           radiusX_(radiusX),
           aboveOne_(aboveOne),
@@ -205,6 +234,8 @@ class TransposedGroup {
             col_[r] = rows[r].col;
             out_[r] = rows[r].out;
             multipliers_[r] = rows[r].divisors.byFloat;
+            lowered_[r] = rows[r].divisors.lowered;
+            byRows_[r] = rows[r].divisors.byRows;
         }
     }
 
@@ -212,7 +243,7 @@ class TransposedGroup {
     // entries made 16 lanes at a time just ahead of the lanes that read them), then the rest.
     HWY_INLINE void Run() {
         if (cut_ != nullptr) {
-            RunAcross();
+            RunAcross<true>();
             return;
         }
         V32 chains[kBytes];
@@ -237,13 +268,18 @@ class TransposedGroup {
         Right(chains);
     }
 
+    // The whole row transposed, for rows whose vertical windows hold different rows: their cut
+    // windows divide in integers.
+    HWY_INLINE void RunAcrossRows() { RunAcross<false>(); }
+
   private:
     using Pass = RowsPass<kBytes>;
     static constexpr int kPairs = kGroupRows / kRows;
     static constexpr int kBlockLanes = 4;
 
     // The whole row transposed, 16 lanes at a time from lane 0, the cut windows divided by the
-    // multipliers of their own counts.
+    // multipliers of their own counts where kSameRows, else in integers (CutQuotients16).
+    template <bool kSameRows>
     HWY_INLINE void RunAcross() {
         const VF multiplier = hn::Load(DF(), multipliers_);
         const std::ptrdiff_t reach = reach_;
@@ -252,6 +288,7 @@ class TransposedGroup {
         std::uint16_t* const entries = entries_;
         const std::uint16_t* const lane0 = entries - 8 * first;
         const CutDivisors& cut = *cut_;
+        const std::uint32_t* const byColumns = kSameRows ? nullptr : cut_->ByColumns();
         std::uint8_t* out[kGroupRows];
         const std::uint16_t* col[kGroupRows];
         CopyRows(out, col);
@@ -268,8 +305,12 @@ class TransposedGroup {
             __m256i w[4];
             if (cut.Cuts(at)) {
                 const std::ptrdiff_t e = cut.EntryOf(at);
-                Quotients16<true>(lane0, reach, at, multiplier, cut.Multipliers() + e,
-                                  cut.Raise() + e, chains, w);
+                if constexpr (kSameRows) {
+                    Quotients16<true>(lane0, reach, at, multiplier, cut.Multipliers() + e,
+                                      cut.Raise() + e, chains, w);
+                } else {
+                    CutQuotients16(lane0, reach, at, byColumns + e, chains, w);
+                }
             } else {
                 Quotients16<false>(lane0, reach, at, multiplier, nullptr, nullptr, chains, w);
             }
@@ -383,6 +424,50 @@ class TransposedGroup {
         ForEachIndex<kBytes>([&](auto c) HWY_ATTR { chains[c] = next[c]; });
     }
 
+    // The quotients of lanes at..at + 15 as Quotients16 makes them, for rows whose vertical
+    // windows hold different rows, in integers: each sum, raised back by its row's offset, is
+    // divided by its row's rows (DivideByRows), then by the columns of its lane, byColumns[i]
+    // (floor(floor(s / rows) / columns) = floor(s / (rows columns)); the quotient in the low
+    // byte, zeros above it).
+    HWY_INLINE void CutQuotients16(const std::uint16_t* lane0, std::ptrdiff_t reach,
+                                   std::ptrdiff_t at, const std::uint32_t* byColumns,
+                                   V32 (&chains)[kBytes], __m256i (&w)[4]) const {
+        const D32 d;
+        const V32 lowered = hn::Load(d, lowered_);
+        const V32 byRows = hn::Load(d, byRows_);
+        // The odd lanes' reciprocals in the even lanes, as MulEven multiplies those.
+        const V32 byOddRows = V32{_mm256_srli_epi64(byRows.raw, 32)};
+        auto column = [lane0](std::ptrdiff_t l) HWY_ATTR {
+            return V32{_mm256_cvtepu16_epi32(
+                _mm_load_si128(reinterpret_cast<const __m128i*>(lane0 + 8 * l)))};
+        };
+        ForEachIndex<4>([&](auto four) HWY_ATTR {
+            V32 q[4];
+            ForEachIndex<4>([&](auto k) HWY_ATTR {
+                constexpr int i = 4 * decltype(four)::value + decltype(k)::value;
+                const V32 change = hn::Sub(column(at + i + reach), column(at + i - reach - kBytes));
+                V32& sums = chains[i % kBytes];
+                sums = hn::Add(sums, change);
+                const V32 byRow = DivideEachByRows(hn::Add(sums, lowered), byRows, byOddRows);
+                q[k] = hn::ShiftRight<kColumnShift>(V32{_mm256_mullo_epi32(
+                    byRow.raw, _mm256_set1_epi32(static_cast<int>(byColumns[i])))});
+            });
+            w[four] = QuotientBytes(q[0], q[1], q[2], q[3]);
+        });
+        V32 next[kBytes];
+        ForEachIndex<kBytes>([&](auto c) HWY_ATTR { next[c] = chains[(16 + c) % kBytes]; });
+        ForEachIndex<kBytes>([&](auto c) HWY_ATTR { chains[c] = next[c]; });
+    }
+
+    // floor(sums / rows) lane by lane, each lane with the RowReciprocal of its own row in
+    // `byRows`, and those of the odd lanes in the even lanes of `byOddRows`.
+    static HWY_INLINE V32 DivideEachByRows(V32 sums, V32 byRows, V32 byOddRows) {
+        const __m256i even = _mm256_mul_epu32(sums.raw, byRows.raw);
+        const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(sums.raw, 32), byOddRows.raw);
+        // Each quotient is the upper half of its 64-bit product.
+        return V32{_mm256_blend_epi32(_mm256_srli_epi64(even, 32), odd, 0xAA)};
+    }
+
     // The end of the lanes taken here: whole steps of 16 from `start`.
     static constexpr std::ptrdiff_t MiddleEnd(std::ptrdiff_t lanes, std::ptrdiff_t reach,
                                               std::ptrdiff_t start) {
@@ -489,7 +574,7 @@ class TransposedGroup {
     const std::ptrdiff_t width_;
     const std::ptrdiff_t radiusX_;
     const bool aboveOne_;
-    const CutDivisors* const cut_;
+    CutDivisors* const cut_;
     const std::ptrdiff_t reach_;
     const std::ptrdiff_t start_;  // the first lane taken here
     const std::ptrdiff_t end_;    // and the end
@@ -500,7 +585,26 @@ class TransposedGroup {
     const std::uint16_t* col_[kGroupRows];
     std::uint8_t* out_[kGroupRows];
     alignas(32) float multipliers_[kGroupRows];
+    alignas(32) std::uint32_t lowered_[kGroupRows];
+    alignas(32) std::uint32_t byRows_[kGroupRows];
 };
+
+// The horizontal pass of eight rows that TransposedGroup takes, in a function of its own with
+// everything it calls inlined: inlined into the band's loop, it left the compiler's limits on a
+// function's growth too little room to inline all of it (and the rows ran slower). `cut` as
+// for TransposedGroup, `sameRows` where the rows' windows all hold the same rows.
+template <int kBytes>
+HWY_NOINLINE HWY_FLATTEN void BlurTransposedGroup(const RowToBlur (&rows)[kGroupRows],
+                                                  std::ptrdiff_t width, std::ptrdiff_t radiusX,
+                                                  bool aboveOne, std::uint16_t* entries,
+                                                  CutDivisors* cut, bool sameRows) {
+    TransposedGroup<kBytes> group(rows, width, radiusX, aboveOne, entries, cut);
+    if (cut == nullptr || sameRows) {
+        group.Run();
+    } else {
+        group.RunAcrossRows();
+    }
+}
 
 // The first `used` of eight rows (a multiple of kRows) by RowsPass two rows at a time, those of
 // each pair where one is written.
