@@ -388,16 +388,15 @@ class TransposedGroup {
         }
     }
 
-    // The quotients of lanes at..at + 15 in single precision from their entries at lane0 + 8 l,
-    // as bytes in w (QuotientBytes of lanes 4i..4i + 3 in w[i]): chain c holds the lowered window
-    // sums of lanes at - kBytes + c, at + c, ... in turn, and after them those of at + 16 -
-    // kBytes + c. Where kCut, lane at + i divides by multipliers[i] after its sum is raised by
-    // raise[i]; else all by `multiplier`.
-    template <bool kCut>
-    static HWY_INLINE void Quotients16(const std::uint16_t* lane0, std::ptrdiff_t reach,
-                                       std::ptrdiff_t at, VF multiplier, const float* multipliers,
-                                       const std::int32_t* raise, V32 (&chains)[kBytes],
-                                       __m256i (&w)[4]) {
+    // The window sums of lanes at..at + 15 from their entries at lane0 + 8 l, each divided by
+    // quotient(sums, i) for lane at + i (the quotient in the low byte of each 32-bit lane, 0 in
+    // the byte above it), as bytes in w (QuotientBytes of lanes 4i..4i + 3 in w[i]): chain c
+    // holds the lowered window sums of lanes at - kBytes + c, at + c, ... in turn, and after
+    // them those of at + 16 - kBytes + c.
+    template <class Quotient>
+    static HWY_INLINE void Steps16(const std::uint16_t* lane0, std::ptrdiff_t reach,
+                                   std::ptrdiff_t at, V32 (&chains)[kBytes], __m256i (&w)[4],
+                                   Quotient quotient) {
         auto column = [lane0](std::ptrdiff_t l) HWY_ATTR {
             return V32{_mm256_cvtepu16_epi32(
                 _mm_load_si128(reinterpret_cast<const __m128i*>(lane0 + 8 * l)))};
@@ -409,12 +408,7 @@ class TransposedGroup {
                 const V32 change = hn::Sub(column(at + i + reach), column(at + i - reach - kBytes));
                 V32& sums = chains[i % kBytes];
                 sums = hn::Add(sums, change);
-                if constexpr (kCut) {
-                    q[k] = FloatQuotients(hn::Add(sums, V32{_mm256_set1_epi32(raise[i])}),
-                                          VF{_mm256_broadcast_ss(multipliers + i)});
-                } else {
-                    q[k] = FloatQuotients(sums, multiplier);
-                }
+                q[k] = quotient(sums, i);
             });
             w[four] = QuotientBytes(q[0], q[1], q[2], q[3]);
         });
@@ -422,6 +416,24 @@ class TransposedGroup {
         V32 next[kBytes];
         ForEachIndex<kBytes>([&](auto c) HWY_ATTR { next[c] = chains[(16 + c) % kBytes]; });
         ForEachIndex<kBytes>([&](auto c) HWY_ATTR { chains[c] = next[c]; });
+    }
+
+    // The quotients of lanes at..at + 15 in single precision, as Steps16 makes them: where kCut,
+    // lane at + i divides by multipliers[i] after its sum is raised by raise[i]; else all by
+    // `multiplier`.
+    template <bool kCut>
+    static HWY_INLINE void Quotients16(const std::uint16_t* lane0, std::ptrdiff_t reach,
+                                       std::ptrdiff_t at, VF multiplier, const float* multipliers,
+                                       const std::int32_t* raise, V32 (&chains)[kBytes],
+                                       __m256i (&w)[4]) {
+        Steps16(lane0, reach, at, chains, w, [&](V32 sums, int i) HWY_ATTR {
+            if constexpr (kCut) {
+                return FloatQuotients(hn::Add(sums, V32{_mm256_set1_epi32(raise[i])}),
+                                      VF{_mm256_broadcast_ss(multipliers + i)});
+            } else {
+                return FloatQuotients(sums, multiplier);
+            }
+        });
     }
 
     // The quotients of lanes at..at + 15 as Quotients16 makes them, for rows whose vertical
@@ -437,26 +449,11 @@ class TransposedGroup {
         const V32 byRows = hn::Load(d, byRows_);
         // The odd lanes' reciprocals in the even lanes, as MulEven multiplies those.
         const V32 byOddRows = V32{_mm256_srli_epi64(byRows.raw, 32)};
-        auto column = [lane0](std::ptrdiff_t l) HWY_ATTR {
-            return V32{_mm256_cvtepu16_epi32(
-                _mm_load_si128(reinterpret_cast<const __m128i*>(lane0 + 8 * l)))};
-        };
-        ForEachIndex<4>([&](auto four) HWY_ATTR {
-            V32 q[4];
-            ForEachIndex<4>([&](auto k) HWY_ATTR {
-                constexpr int i = 4 * decltype(four)::value + decltype(k)::value;
-                const V32 change = hn::Sub(column(at + i + reach), column(at + i - reach - kBytes));
-                V32& sums = chains[i % kBytes];
-                sums = hn::Add(sums, change);
-                const V32 byRow = DivideEachByRows(hn::Add(sums, lowered), byRows, byOddRows);
-                q[k] = hn::ShiftRight<kColumnShift>(V32{_mm256_mullo_epi32(
-                    byRow.raw, _mm256_set1_epi32(static_cast<int>(byColumns[i])))});
-            });
-            w[four] = QuotientBytes(q[0], q[1], q[2], q[3]);
+        Steps16(lane0, reach, at, chains, w, [&](V32 sums, int i) HWY_ATTR {
+            const V32 byRow = DivideEachByRows(hn::Add(sums, lowered), byRows, byOddRows);
+            return hn::ShiftRight<kColumnShift>(V32{
+                _mm256_mullo_epi32(byRow.raw, _mm256_set1_epi32(static_cast<int>(byColumns[i])))});
         });
-        V32 next[kBytes];
-        ForEachIndex<kBytes>([&](auto c) HWY_ATTR { next[c] = chains[(16 + c) % kBytes]; });
-        ForEachIndex<kBytes>([&](auto c) HWY_ATTR { chains[c] = next[c]; });
     }
 
     // floor(sums / rows) lane by lane, each lane with the RowReciprocal of its own row in
@@ -548,26 +545,9 @@ class TransposedGroup {
     static HWY_INLINE void Whole16(const std::uint16_t* lane0, std::ptrdiff_t reach,
                                    std::ptrdiff_t at, VF multiplier, V32 (&chains)[kBytes],
                                    std::uint8_t* const (&out)[kGroupRows]) {
-        auto column = [lane0](std::ptrdiff_t l) HWY_ATTR {
-            return V32{_mm256_cvtepu16_epi32(
-                _mm_load_si128(reinterpret_cast<const __m128i*>(lane0 + 8 * l)))};
-        };
         __m256i w[4];
-        ForEachIndex<4>([&](auto four) HWY_ATTR {
-            V32 q[4];
-            ForEachIndex<4>([&](auto k) HWY_ATTR {
-                constexpr int i = 4 * decltype(four)::value + decltype(k)::value;
-                const V32 change = hn::Sub(column(at + i + reach), column(at + i - reach - kBytes));
-                V32& sums = chains[i % kBytes];
-                sums = hn::Add(sums, change);
-                q[k] = FloatQuotients(sums, multiplier);
-            });
-            w[four] = QuotientBytes(q[0], q[1], q[2], q[3]);
-        });
-        // Lane at + 16 + c belongs to the chain of lane at + (16 + c) mod kBytes.
-        V32 next[kBytes];
-        ForEachIndex<kBytes>([&](auto c) HWY_ATTR { next[c] = chains[(16 + c) % kBytes]; });
-        ForEachIndex<kBytes>([&](auto c) HWY_ATTR { chains[c] = next[c]; });
+        Steps16(lane0, reach, at, chains, w,
+                [&](V32 sums, int /*i*/) HWY_ATTR { return FloatQuotients(sums, multiplier); });
         StoreTransposedBytes(w, out, at);
     }
 
