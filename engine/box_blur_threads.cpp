@@ -167,13 +167,6 @@ void ForgetThePoolInTheChild() {
 Pool& Pool::Shared() {
     Pool* pool = sharedPool.load();
     if (pool == nullptr) {
-        static const bool forkHandled = [] {
-#ifndef _WIN32
-            pthread_atfork(nullptr, nullptr, ForgetThePoolInTheChild);
-#endif
-            return true;
-        }();
-        static_cast<void>(forkHandled);
         auto* made = new Pool;
         if (sharedPool.compare_exchange_strong(pool, made)) {
             pool = made;
@@ -184,8 +177,17 @@ Pool& Pool::Shared() {
     return *pool;
 }
 
-// Stops the threads of the pool when the library is unloaded or the program ends.
+// Has a child forked from the process forget the pool, from the time the library is loaded, and
+// stops the threads of the pool when the library is unloaded or the program ends. The fork
+// handler is not registered at the first blur on threads: a child forked while another thread
+// of the parent ran that registration (a function's static, guarded) would wait for ever on the
+// guard when it blurred on threads itself.
 struct StopThePoolAtUnload {
+    StopThePoolAtUnload() {
+#ifndef _WIN32
+        pthread_atfork(nullptr, nullptr, ForgetThePoolInTheChild);
+#endif
+    }
     ~StopThePoolAtUnload() {
         if (Pool* pool = sharedPool.load()) {
             pool->Stop();
