@@ -1,7 +1,7 @@
-// The row conversions of platform/pixel_rows.h: 16 pixels at a time as four 128-bit blocks, one
-// byte shuffle each between 4-byte and 3-byte pixels; pixels that are not all opaque through
-// Highway's interleaved loads and stores and the blend in 16 bits; the last few pixels of a row
-// by the plain loop.
+// The row conversions of platform/pixel_rows.h: 16 pixels at a time as four 128-bit blocks of
+// 4-byte pixels or three of 3-byte ones, each made from two of the other by two byte shuffles;
+// pixels that are not all opaque through Highway's interleaved loads and stores and the blend in 16
+// bits; the last few pixels of a row by the plain loop.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "platform/soft/pixel_rows.cpp"
@@ -88,16 +88,57 @@ constexpr std::ptrdiff_t kBlockPixels = 4;
 // Blocks taken at a time, so that a quarter of a cache line of each is in flight.
 constexpr std::ptrdiff_t kUnroll = 4;
 constexpr std::ptrdiff_t kChunkPixels = kUnroll * kBlockPixels;
-// A 16-byte load or store of 3-byte pixels at pixel i reaches byte 3i + 16: it stays in a row of
-// `pixels` pixels while i + kNarrowReach <= pixels.
-constexpr std::ptrdiff_t kNarrowReach = 6;
+// Byte shuffles (0x80 makes a zero) between the four blocks of 16 pixels of 4 bytes and the three
+// blocks of the same pixels of 3 bytes, each block of either side made from two blocks of the
+// other at most, one shuffle a block it takes bytes from and an OR: NarrowFrom(o, k) the bytes
+// of block o of 3-byte pixels that block k of 4-byte pixels holds, WideFrom(k, o) the converse,
+// with the fourth byte 0. No load or store of a chunk then reaches past its 48 and 64 bytes.
+struct Shuffle {
+    alignas(16) std::uint8_t bytes[16];
+};
 
-// Byte shuffles (0x80 makes a zero): four 4-byte pixels into the first 12 bytes as 3-byte ones,
-// and back with the fourth byte 0.
-alignas(16) constexpr std::uint8_t kDropFourth[16] = {0,  1,  2,  4,  5,    6,    8,    9,
-                                                      10, 12, 13, 14, 0x80, 0x80, 0x80, 0x80};
-alignas(16) constexpr std::uint8_t kAddFourth[16] = {0, 1, 2, 0x80, 3, 4,  5,  0x80,
-                                                     6, 7, 8, 0x80, 9, 10, 11, 0x80};
+constexpr Shuffle NarrowFrom(int o, int k) {
+    Shuffle s{};
+    for (int j = 0; j < 16; ++j) {
+        const int pixel = (16 * o + j) / 3;
+        const int channel = (16 * o + j) % 3;
+        s.bytes[j] = static_cast<std::uint8_t>(
+            pixel / kBlockPixels == k ? 4 * (pixel % kBlockPixels) + channel : 0x80);
+    }
+    return s;
+}
+
+constexpr Shuffle WideFrom(int k, int o) {
+    Shuffle s{};
+    for (int j = 0; j < 16; ++j) {
+        const int pixel = kBlockPixels * k + j / 4;
+        const int channel = j % 4;
+        const int from = 3 * pixel + channel;
+        s.bytes[j] = static_cast<std::uint8_t>(channel < 3 && from / 16 == o ? from % 16 : 0x80);
+    }
+    return s;
+}
+
+// The blocks of 3-byte pixels (o) that each block of 4-byte pixels (k) reaches, and back: blocks
+// 0 and 3 of 4-byte pixels take bytes from one block only, and their second shuffle is not used.
+constexpr int kNarrowBlocks = 3;
+constexpr Shuffle kNarrow[kNarrowBlocks][2] = {{NarrowFrom(0, 0), NarrowFrom(0, 1)},
+                                               {NarrowFrom(1, 1), NarrowFrom(1, 2)},
+                                               {NarrowFrom(2, 2), NarrowFrom(2, 3)}};
+constexpr Shuffle kWide[kUnroll][2] = {{WideFrom(0, 0), WideFrom(0, 0)},
+                                       {WideFrom(1, 0), WideFrom(1, 1)},
+                                       {WideFrom(2, 1), WideFrom(2, 2)},
+                                       {WideFrom(3, 2), WideFrom(3, 2)}};
+
+// Four blocks of 4-byte pixels as the three blocks of their 3-byte pixels, stored at `to`.
+HWY_INLINE void StoreNarrow(const V8 (&blocks)[kUnroll], std::uint8_t* to) {
+    const D8 d8;
+    for (int o = 0; o < kNarrowBlocks; ++o) {
+        const V8 low = hn::TableLookupBytesOr0(blocks[o], hn::Load(d8, kNarrow[o][0].bytes));
+        const V8 high = hn::TableLookupBytesOr0(blocks[o + 1], hn::Load(d8, kNarrow[o][1].bytes));
+        hn::StoreU(hn::Or(low, high), d8, to + 16 * o);
+    }
+}
 
 // (s * alpha + d * (255 - alpha) + 127) / 255 for eight bytes: at most 255 * 255 + 127, and
 // floor(x / 255) == (x * 0x8081) >> 23 for every x below 2^16.
@@ -168,12 +209,8 @@ HWY_INLINE bool AllOpaque(const V8 (&blocks)[kUnroll]) {
 template <int kDstBytes>
 void DrawRowTo(const std::uint8_t* bgra, std::uint8_t* dst, std::ptrdiff_t pixels) {
     const D8 d8;
-    const V8 dropFourth = hn::Load(d8, kDropFourth);
-    // The last block's store of 3-byte pixels must stay in the row.
-    const std::ptrdiff_t reach =
-        kDstBytes == 3 ? kChunkPixels - kBlockPixels + kNarrowReach : kChunkPixels;
     std::ptrdiff_t i = 0;
-    for (; i + reach <= pixels; i += kChunkPixels) {
+    for (; i + kChunkPixels <= pixels; i += kChunkPixels) {
         const std::uint8_t* from = bgra + 4 * i;
         std::uint8_t* to = dst + kDstBytes * i;
         V8 blocks[kUnroll];
@@ -181,10 +218,7 @@ void DrawRowTo(const std::uint8_t* bgra, std::uint8_t* dst, std::ptrdiff_t pixel
             blocks[k] = hn::LoadU(d8, from + 16 * k);
         }
         if (kDstBytes == 3 && AllOpaque(blocks)) {
-            for (std::ptrdiff_t k = 0; k < kUnroll; ++k) {
-                hn::StoreU(hn::TableLookupBytesOr0(blocks[k], dropFourth), d8,
-                           to + 3 * kBlockPixels * k);
-            }
+            StoreNarrow(blocks, to);
         } else {
             BlendChunk<kDstBytes>(from, to);
         }
@@ -200,31 +234,39 @@ void DrawRow(const std::uint8_t* bgra, std::uint8_t* dst, std::ptrdiff_t pixels,
     }
 }
 
-// Rows of kSrcBytes-byte pixels into kDstBytes-byte ones with one byte shuffle a block; the
-// last pixels, where a 16-byte load or store of 3-byte pixels would leave the row, by `plain`.
-template <int kSrcBytes, int kDstBytes>
-void CopyRow(const std::uint8_t* src, std::uint8_t* dst, std::ptrdiff_t pixels,
-             const std::uint8_t (&shuffle)[16],
-             void (*plain)(const std::uint8_t*, std::uint8_t*, std::ptrdiff_t)) {
+void Copy24To32(const std::uint8_t* src, std::uint8_t* dst, std::ptrdiff_t pixels) {
     const D8 d8;
-    const V8 table = hn::Load(d8, shuffle);
     std::ptrdiff_t i = 0;
-    for (; i + kChunkPixels - kBlockPixels + kNarrowReach <= pixels; i += kChunkPixels) {
-        for (std::ptrdiff_t k = 0; k < kUnroll; ++k) {
-            const V8 block = hn::LoadU(d8, src + kSrcBytes * (i + kBlockPixels * k));
-            hn::StoreU(hn::TableLookupBytesOr0(block, table), d8,
-                       dst + kDstBytes * (i + kBlockPixels * k));
+    for (; i + kChunkPixels <= pixels; i += kChunkPixels) {
+        V8 narrow[kNarrowBlocks];
+        for (int o = 0; o < kNarrowBlocks; ++o) {
+            narrow[o] = hn::LoadU(d8, src + 3 * i + 16 * o);
+        }
+        for (int k = 0; k < kUnroll; ++k) {
+            // Blocks 0 and 3 take bytes from one block only.
+            const int o = (3 * kBlockPixels * k) / 16;
+            V8 wide = hn::TableLookupBytesOr0(narrow[o], hn::Load(d8, kWide[k][0].bytes));
+            if (k == 1 || k == 2) {
+                wide = hn::Or(
+                    wide, hn::TableLookupBytesOr0(narrow[o + 1], hn::Load(d8, kWide[k][1].bytes)));
+            }
+            hn::StoreU(wide, d8, dst + 4 * i + 16 * k);
         }
     }
-    plain(src + kSrcBytes * i, dst + kDstBytes * i, pixels - i);
-}
-
-void Copy24To32(const std::uint8_t* src, std::uint8_t* dst, std::ptrdiff_t pixels) {
-    CopyRow<3, 4>(src, dst, pixels, kAddFourth, Copy24To32Plain);
+    Copy24To32Plain(src + 3 * i, dst + 4 * i, pixels - i);
 }
 
 void Copy32To24(const std::uint8_t* src, std::uint8_t* dst, std::ptrdiff_t pixels) {
-    CopyRow<4, 3>(src, dst, pixels, kDropFourth, Copy32To24Plain);
+    const D8 d8;
+    std::ptrdiff_t i = 0;
+    for (; i + kChunkPixels <= pixels; i += kChunkPixels) {
+        V8 blocks[kUnroll];
+        for (std::ptrdiff_t k = 0; k < kUnroll; ++k) {
+            blocks[k] = hn::LoadU(d8, src + 4 * i + 16 * k);
+        }
+        StoreNarrow(blocks, dst + 3 * i);
+    }
+    Copy32To24Plain(src + 4 * i, dst + 3 * i, pixels - i);
 }
 
 #endif  // HWY_TARGET == HWY_SCALAR || HWY_HAVE_SCALABLE
