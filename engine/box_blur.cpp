@@ -461,17 +461,17 @@ void BlurBand(std::uint8_t* pixels, int width, int height, int stride, int radiu
             TransposedGroup<kBytes>::Takes(rows, width, radiusX)) {
             // The whole row goes transposed where the rows' windows all hold the same rows
             // (their cut windows in single precision), or each holds two rows at least (in
-            // integers, by the rows and then the columns).
+            // integers, by the rows and then the columns); else as the other rows do.
             bool sameRows = true;
             bool twoRows = true;
             for (const RowToBlur& row : rows) {
                 sameRows = sameRows && row.divisors.rows == rows[0].divisors.rows;
                 twoRows = twoRows && row.divisors.rows >= 2;
             }
-            const bool across = sameRows ? cut.For(rows[0].divisors) : twoRows;
-            BlurTransposedGroup<kBytes>(rows, width, radiusX, height > 1, transposed,
-                                        across ? &cut : nullptr, sameRows);
-            continue;
+            if (sameRows ? cut.For(rows[0].divisors) : twoRows) {
+                BlurTransposedGroup<kBytes>(rows, width, radiusX, transposed, cut, sameRows);
+                continue;
+            }
         }
 #endif
         if (runningSums) {

@@ -280,9 +280,8 @@ HWY_INLINE void PrimeCarry(const Columns& cols, std::ptrdiff_t width, std::ptrdi
 template <int kBytes>
 class RowsPass {
   public:
-    // `primed`: the carry into the first step is made here, else given by LoadCarry.
     HWY_INLINE RowsPass(const Rows& rows, std::ptrdiff_t width, std::ptrdiff_t radiusX,
-                        bool aboveOne, bool primed = true, const RowsAhead* ahead = nullptr)
+                        bool aboveOne, const RowsAhead* ahead = nullptr)
         : rows_(rows),
           ahead_(ahead),
           lanes_(kBytes * width),
@@ -302,9 +301,7 @@ class RowsPass {
             col_[r] = rows[r].col;
             out_[r] = rows[r].out;
         }
-        if (primed) {
-            PrimeCarry<kBytes>(col_, width, radiusX, lowered, carry_);
-        }
+        PrimeCarry<kBytes>(col_, width, radiusX, lowered, carry_);
         LoadPerRow(
             D32(), [&](int r) { return lowered[r]; }, raise_);
         LoadPerRow(
@@ -345,16 +342,6 @@ class RowsPass {
             WholeInIntegers(at, wholeEnd);
         }
         Steps(at, lanes_, Cut());
-    }
-
-    // The carry into the next step, vector p at lanes + kLanes * p, lane j of row r's block
-    // holding the window sum of lane at - kBytes + j mod kBytes for a step at lane `at`, lowered
-    // as the whole windows divide.
-    HWY_INLINE void StoreCarry(std::uint32_t* lanes) const {
-        ForEachIndex<kRowVectors>([&](auto p) { hn::Store(carry_[p], D32(), lanes + p * kLanes); });
-    }
-    HWY_INLINE void LoadCarry(const std::uint32_t* lanes) {
-        ForEachIndex<kRowVectors>([&](auto p) { carry_[p] = hn::Load(D32(), lanes + p * kLanes); });
     }
 
   private:
@@ -727,7 +714,7 @@ class RowsPass {
 template <int kBytes>
 void BlurRows(const Rows& rows, std::ptrdiff_t width, std::ptrdiff_t radiusX, bool aboveOne,
               const RowsAhead* ahead = nullptr) {
-    RowsPass<kBytes>(rows, width, radiusX, aboveOne, true, ahead).Run();
+    RowsPass<kBytes>(rows, width, radiusX, aboveOne, ahead).Run();
 }
 
 #endif  // ENGINE_BLUR_HAS_VECTORS

@@ -38,9 +38,9 @@ namespace engine::HWY_NAMESPACE {
 // the whole row goes so, from lane 0: the windows cut at the edges divide in single precision
 // too, each by the multiplier proven for its own count (CutDivisors). Where their windows hold
 // different rows (near the top and the bottom), the whole row goes so too, the cut windows
-// divided in integers by each row's rows and then by each lane's columns. Elsewhere (a row's
-// windows of one row, a cut window's count without a proven multiplier) the cut windows, and the
-// fewer than 16 whole lanes left before the right edge, go as in RowsPass, two rows at a time.
+// divided in integers by each row's rows and then by each lane's columns. Rows that can take
+// neither (a cut window's count without a proven multiplier) go as in RowsPass, two rows at a
+// time.
 constexpr int kGroupRows = 8;
 // The longest rows grouped: eight arrays of column sums and the entries of one row take 32 bytes
 // a lane, and wider rows than this leave the transposed pass's memory beyond the processor's
@@ -194,7 +194,7 @@ HWY_INLINE void StoreTransposedBytes(const __m256i (&w)[4], std::uint8_t* const 
 }
 
 // The horizontal pass of eight rows whose whole windows all divide in single precision, from
-// their arrays of column sums. RowsPass takes the cut windows two rows at a time.
+// their arrays of column sums, the windows cut at the edges divided as CutDivisors makes them.
 template <int kBytes>
 class TransposedGroup {
   public:
@@ -213,24 +213,13 @@ class TransposedGroup {
     }
 
     // `entries`: TransposedLanes(kBytes width, kBytes radiusX, kBytes) entries of eight lanes,
-    // aligned. `cut`: the divisions of the cut windows, and then the whole row is transposed:
-    // for Run, made For the rows' divisors, their windows all holding the same rows; for
-    // RunAcrossRows, where the rows' windows hold different rows, two at least each. Else none.
+    // aligned. `cut`: the divisions of the cut windows: for Run, made For the rows' divisors,
+    // their windows all holding the same rows; for RunAcrossRows, where the rows' windows hold
+    // different rows, two at least each.
     HWY_INLINE TransposedGroup(const RowToBlur (&rows)[kGroupRows], std::ptrdiff_t width,
-                               std::ptrdiff_t radiusX, bool aboveOne, std::uint16_t* entries,
-                               CutDivisors* cut)
-        : width_(width),
-          radiusX_(radiusX),
-          aboveOne_(aboveOne),
-          cut_(cut),
-          reach_(kBytes * radiusX),
-          start_(Pass::LeftEnd(kBytes * width, reach_)),
-          end_(MiddleEnd(kBytes * width, reach_, start_)),
-          first_((start_ - reach_ - kBytes) & ~std::ptrdiff_t{15}),
-          last_((end_ + reach_ + 15) & ~std::ptrdiff_t{15}),
-          entries_(entries) {
+                               std::ptrdiff_t radiusX, std::uint16_t* entries, CutDivisors& cut)
+        : width_(width), cut_(cut), reach_(kBytes * radiusX), entries_(entries) {
         for (int r = 0; r < kGroupRows; ++r) {
-            pairs_[r / kRows][r % kRows] = rows[r];
             col_[r] = rows[r].col;
             out_[r] = rows[r].out;
             multipliers_[r] = rows[r].divisors.byFloat;
@@ -239,34 +228,9 @@ class TransposedGroup {
         }
     }
 
-    // The cut windows at the left, the whole windows of lanes start_..end_ - 1 transposed (the
-    // entries made 16 lanes at a time just ahead of the lanes that read them), then the rest.
-    HWY_INLINE void Run() {
-        if (cut_ != nullptr) {
-            RunAcross<true>();
-            return;
-        }
-        V32 chains[kBytes];
-        Left(chains);
-        const VF multiplier = hn::Load(DF(), multipliers_);
-        const std::uint16_t* const lane0 = entries_ - 8 * first_;
-        const std::ptrdiff_t reach = reach_;
-        const std::ptrdiff_t last = last_;
-        const std::ptrdiff_t end = end_;
-        std::uint16_t* const entries = entries_;
-        const std::ptrdiff_t first = first_;
-        std::uint8_t* out[kGroupRows];
-        const std::uint16_t* col[kGroupRows];
-        CopyRows(out, col);
-        std::ptrdiff_t put = first;
-        for (std::ptrdiff_t at = start_; at < end; at += 16) {
-            for (; put < std::min(at + 16 + reach, last); put += 16) {
-                Transpose(col, put, entries + 8 * (put - first));
-            }
-            Whole16(lane0, reach, at, multiplier, chains, out);
-        }
-        Right(chains);
-    }
+    // The whole row transposed, for rows whose vertical windows all hold the same rows: their cut
+    // windows divide in single precision.
+    HWY_INLINE void Run() { RunAcross<true>(); }
 
     // The whole row transposed, for rows whose vertical windows hold different rows: their cut
     // windows divide in integers.
@@ -274,8 +238,6 @@ class TransposedGroup {
 
   private:
     using Pass = RowsPass<kBytes>;
-    static constexpr int kPairs = kGroupRows / kRows;
-    static constexpr int kBlockLanes = 4;
 
     // The whole row transposed, 16 lanes at a time from lane 0, the cut windows divided by the
     // multipliers of their own counts where kSameRows, else in integers (CutQuotients16).
@@ -287,8 +249,8 @@ class TransposedGroup {
         const std::ptrdiff_t first = (-reach - kBytes) & ~std::ptrdiff_t{15};
         std::uint16_t* const entries = entries_;
         const std::uint16_t* const lane0 = entries - 8 * first;
-        const CutDivisors& cut = *cut_;
-        const std::uint32_t* const byColumns = kSameRows ? nullptr : cut_->ByColumns();
+        const CutDivisors& cut = cut_;
+        const std::uint32_t* const byColumns = kSameRows ? nullptr : cut_.ByColumns();
         std::uint8_t* out[kGroupRows];
         const std::uint16_t* col[kGroupRows];
         CopyRows(out, col);
@@ -368,24 +330,9 @@ class TransposedGroup {
             ForEachIndex<kBytes>([&](auto c)
                                      HWY_ATTR { even[c] = hn::Add(even[c], column(l + c)); });
         }
-        alignas(32) std::uint32_t lowered[kGroupRows];
-        for (int r = 0; r < kGroupRows; ++r) {
-            lowered[r] = pairs_[r / kRows][r % kRows].divisors.lowered;
-        }
-        const V32 lower = hn::Load(d, lowered);
+        const V32 lower = hn::Load(d, lowered_);
         ForEachIndex<kBytes>(
             [&](auto c) HWY_ATTR { chains[c] = hn::Sub(hn::Add(even[c], odd[c]), lower); });
-    }
-
-    static HWY_INLINE void ChainsOf(const std::uint32_t (&carries)[kPairs][kRows * kBlockLanes],
-                                    V32 (&chains)[kBytes]) {
-        alignas(32) std::uint32_t lanes[kGroupRows];
-        for (int c = 0; c < kBytes; ++c) {
-            for (int r = 0; r < kGroupRows; ++r) {
-                lanes[r] = carries[r / kRows][kBlockLanes * (r % kRows) + c];
-            }
-            chains[c] = hn::Load(D32(), lanes);
-        }
     }
 
     // The window sums of lanes at..at + 15 from their entries at lane0 + 8 l, each divided by
@@ -505,63 +452,10 @@ class TransposedGroup {
         _mm_store_si128(reinterpret_cast<__m128i*>(to + 64), _mm256_extracti128_si256(lanes, 1));
     }
 
-    // The cut windows at the left by RowsPass, and the carry it leaves as the chains: chain c
-    // holds the lowered window sum of lane start_ - kBytes + c of each row.
-    HWY_INLINE void Left(V32 (&chains)[kBytes]) {
-        alignas(32) std::uint32_t carries[kPairs][kRows * kBlockLanes] = {};
-        for (int p = 0; p < kPairs; ++p) {
-            Pass pass(pairs_[p], width_, radiusX_, aboveOne_);
-            std::ptrdiff_t at = 0;
-            pass.Left(at);
-            pass.StoreCarry(carries[p]);
-        }
-        ChainsOf(carries, chains);
-    }
-
-    // The rest of each row by RowsPass from end_ on, the chains holding the lowered window sums
-    // of lanes end_ - kBytes + c.
-    HWY_INLINE void Right(const V32 (&chains)[kBytes]) {
-        alignas(32) std::uint32_t lanes[kBytes][kGroupRows];
-        for (int c = 0; c < kBytes; ++c) {
-            hn::Store(chains[c], D32(), lanes[c]);
-        }
-        for (int p = 0; p < kPairs; ++p) {
-            alignas(32) std::uint32_t carry[kRows * kBlockLanes];
-            for (int b = 0; b < kRows; ++b) {
-                for (int j = 0; j < kBlockLanes; ++j) {
-                    carry[kBlockLanes * b + j] = lanes[j % kBytes][kRows * p + b];
-                }
-            }
-            Pass pass(pairs_[p], width_, radiusX_, aboveOne_, /*primed=*/false);
-            pass.LoadCarry(carry);
-            std::ptrdiff_t at = end_;
-            pass.Rest(at);
-        }
-    }
-
-    // Whole windows of lanes at..at + 15 in single precision, their entries from lane0 + 8 l:
-    // chain c holds the lowered window sums of lanes at - kBytes + c, at + c, ... in turn, and
-    // after them those of at + 16 - kBytes + c.
-    static HWY_INLINE void Whole16(const std::uint16_t* lane0, std::ptrdiff_t reach,
-                                   std::ptrdiff_t at, VF multiplier, V32 (&chains)[kBytes],
-                                   std::uint8_t* const (&out)[kGroupRows]) {
-        __m256i w[4];
-        Steps16(lane0, reach, at, chains, w,
-                [&](V32 sums, int /*i*/) HWY_ATTR { return FloatQuotients(sums, multiplier); });
-        StoreTransposedBytes(w, out, at);
-    }
-
     const std::ptrdiff_t width_;
-    const std::ptrdiff_t radiusX_;
-    const bool aboveOne_;
-    CutDivisors* const cut_;
+    CutDivisors& cut_;
     const std::ptrdiff_t reach_;
-    const std::ptrdiff_t start_;  // the first lane taken here
-    const std::ptrdiff_t end_;    // and the end
-    const std::ptrdiff_t first_;  // the first entry: that of the first lane leaving
-    const std::ptrdiff_t last_;   // the end of the entries
     std::uint16_t* const entries_;
-    Rows pairs_[kPairs];
     const std::uint16_t* col_[kGroupRows];
     std::uint8_t* out_[kGroupRows];
     alignas(32) float multipliers_[kGroupRows];
@@ -576,10 +470,10 @@ class TransposedGroup {
 template <int kBytes>
 HWY_NOINLINE HWY_FLATTEN void BlurTransposedGroup(const RowToBlur (&rows)[kGroupRows],
                                                   std::ptrdiff_t width, std::ptrdiff_t radiusX,
-                                                  bool aboveOne, std::uint16_t* entries,
-                                                  CutDivisors* cut, bool sameRows) {
-    TransposedGroup<kBytes> group(rows, width, radiusX, aboveOne, entries, cut);
-    if (cut == nullptr || sameRows) {
+                                                  std::uint16_t* entries, CutDivisors& cut,
+                                                  bool sameRows) {
+    TransposedGroup<kBytes> group(rows, width, radiusX, entries, cut);
+    if (sameRows) {
         group.Run();
     } else {
         group.RunAcrossRows();
